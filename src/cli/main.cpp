@@ -1,0 +1,46 @@
+// mst: the command line of MobileSetupTool. Every printer, Wi-Fi module and network
+// operation is a subcommand; the exit code is 0 only on success.
+#include <cstdio>
+
+#include "cli/command.h"
+#include "core/text.h"
+
+namespace mst::cli {
+
+std::vector<Registrar>& registrars()
+{
+    static std::vector<Registrar> r;
+    return r;
+}
+
+} // namespace mst::cli
+
+int main(int argc, char** argv)
+{
+    using namespace mst::cli;
+    CLI::App app{"mst: configure mobile label and receipt printers"};
+    app.require_subcommand(1);
+    GlobalOptions g;
+    app.add_option("--port", g.port, "COM1..COM9, USB, a device path, or tcp:HOST[:PORT]");
+    app.add_option("--baud", g.baud, "serial baud rate")->capture_default_str();
+    app.add_option("--parity", g.parity, "none|odd|even")->check(CLI::IsMember({"none", "odd", "even"}));
+    app.add_option("--data-bits", g.dataBits, "7|8")->check(CLI::IsMember({7, 8}));
+    app.add_option("--stop-bits", g.stopBits, "1|2")->check(CLI::IsMember({1, 2}));
+    app.add_option("--flow", g.flow, "dtr-dsr|xon-xoff")->check(CLI::IsMember({"dtr-dsr", "xon-xoff"}));
+    app.add_option("--map", g.maps, "map a COM name to a device: COMn=PATH (repeatable)");
+    app.add_flag("--json", g.json, "print one JSON object");
+    app.add_option("--lang", g.lang, "en|ko (default: from the locale)")->check(CLI::IsMember({"en", "ko"}));
+
+    int exitCode = ExitOk;
+    for (auto& r : registrars()) r(app, g, exitCode);
+    app.parse_complete_callback([&] {
+        if (!g.lang.empty()) mst::setProcessUiLanguage(std::string_view(g.lang));
+    });
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int rc = app.exit(e);
+        return rc == 0 ? ExitOk : ExitUsage;
+    }
+    return exitCode;
+}

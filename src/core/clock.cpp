@@ -1,0 +1,74 @@
+#include "core/clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace mst {
+
+uint32_t SystemClock::s_pumpIntervalMs = 20;
+
+uint64_t SystemClock::nowMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::function<void()>& SystemClock::pump()
+{
+    static std::function<void()> p;
+    return p;
+}
+
+void SystemClock::setPump(std::function<void()> p, uint32_t pumpIntervalMs)
+{
+    pump() = std::move(p);
+    s_pumpIntervalMs = std::max<uint32_t>(1, pumpIntervalMs);
+}
+
+void SystemClock::sleepMs(uint32_t ms)
+{
+    auto& p = pump();
+    if (!p) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    const uint64_t end = nowMs() + ms;
+    for (;;) {
+        p();
+        const uint64_t now = nowMs();
+        if (now >= end) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(end - now, s_pumpIntervalMs)));
+    }
+}
+
+SystemClock& SystemClock::instance()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+void ManualClock::sleepMs(uint32_t ms)
+{
+    m_slept += ms;
+    advance(ms);
+}
+
+void ManualClock::advance(uint64_t ms)
+{
+    const uint64_t now = (m_now += ms);
+    std::function<void(uint64_t)> fn;
+    {
+        std::lock_guard lock(m_mutex);
+        fn = m_onAdvance;
+    }
+    if (fn) fn(now);
+}
+
+void ManualClock::setOnAdvance(std::function<void(uint64_t)> fn)
+{
+    std::lock_guard lock(m_mutex);
+    m_onAdvance = std::move(fn);
+}
+
+} // namespace mst

@@ -1,0 +1,57 @@
+// Replays a fuzz target's seed files and deterministic mutations of them, so that the
+// decoders see hostile input in every ordinary and sanitizer test run, not only when a
+// libFuzzer build is run by hand.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv)
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    if (argc > 1 && std::filesystem::is_directory(argv[1])) {
+        for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    seeds.emplace_back();
+    std::mt19937 rng(12345);
+    std::size_t runs = 0;
+    for (const auto& s : seeds) {
+        LLVMFuzzerTestOneInput(s.data(), s.size());
+        ++runs;
+    }
+    // Mutations: flips, truncations, extensions and random blobs, all bounded.
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<uint8_t> d = seeds[rng() % seeds.size()];
+        switch (rng() % 5) {
+        case 0:
+            for (int k = 0, n = 1 + rng() % 4; k < n && !d.empty(); ++k)
+                d[rng() % d.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            break;
+        case 1:
+            if (!d.empty()) d.resize(rng() % d.size());
+            break;
+        case 2:
+            for (int k = 0, n = 1 + rng() % 64; k < n; ++k) d.push_back(static_cast<uint8_t>(rng()));
+            break;
+        case 3:
+            if (!d.empty()) d[rng() % d.size()] = static_cast<uint8_t>(rng());
+            break;
+        default:
+            d.resize(rng() % 2048);
+            for (auto& b : d) b = static_cast<uint8_t>(rng());
+        }
+        LLVMFuzzerTestOneInput(d.data(), d.size());
+        ++runs;
+    }
+    std::printf("replayed %zu inputs from %zu seeds\n", runs, seeds.size() - 1);
+    return 0;
+}
