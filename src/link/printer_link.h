@@ -4,6 +4,7 @@
 // caller shares is write / read / verify / close on an open link, picked by PortKind.
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "core/bytes.h"
 
@@ -27,6 +28,10 @@ public:
     virtual int read(std::span<uint8_t> buffer) = 0;
     // Releases the handle or socket. Closing a closed link does nothing.
     virtual void close() = 0;
+    // Why the last open or operation failed, in English, for the operator (a device that
+    // is missing, busy or not permitted, and what to do about it). Never holds protocol
+    // secrets. Empty when nothing failed or the transport gives no reason.
+    virtual std::string lastError() const { return {}; }
 };
 
 } // namespace mst

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "link/link_factory.h"
+#include "link/port_names.h"
+
+using namespace mst;
+
+TEST(PortNames, ComNumbers)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> n;
+    } cases[] = {{"COM1", 1}, {"COM9", 9}, {"com3", 3}, {"COM12", 12}, {"COM0", std::nullopt},
+                 {"COM01", std::nullopt}, {"COM", std::nullopt}, {"COMx", std::nullopt},
+                 {"XCOM1", std::nullopt}, {"COM1 ", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(comNumber(c.name), c.n) << c.name;
+}
+
+TEST(PortNames, MapOptionWinsOverEnvironment)
+{
+    const PortMapResult r = buildPortMap({"COM3=/dev/pts/7"}, "COM1=/dev/ttyUSB0, COM3=/dev/rfcomm0");
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(comDevicePath(1, r.map), "/dev/ttyUSB0");
+    EXPECT_EQ(comDevicePath(3, r.map), "/dev/pts/7");
+    EXPECT_EQ(comDevicePath(2, r.map), "/dev/ttyS1");
+    EXPECT_EQ(comDevicePath(1, PortMap{}), "/dev/ttyS0");
+}
+
+TEST(PortNames, MalformedMapsAreRejectedByName)
+{
+    for (const char* bad : {"COM3", "COM3=", "COM3=dev/ttyUSB0", "LPT1=/dev/lp0", "COM0=/dev/x"}) {
+        const PortMapResult fromOption = buildPortMap({bad}, nullptr);
+        EXPECT_NE(fromOption.error.find("--map"), std::string::npos) << bad;
+        EXPECT_NE(fromOption.error.find(bad), std::string::npos) << bad;
+        const PortMapResult fromEnv = buildPortMap({}, bad);
+        EXPECT_NE(fromEnv.error.find("MST_PORT_MAP"), std::string::npos) << bad;
+    }
+}
+
+TEST(LinkFactory, PortStrings)
+{
+    PortMap map;
+    map.paths[3] = "/dev/rfcomm0";
+    struct Case {
+        const char* port;
+        PortKind kind;
+        const char* describe; // empty: the string is refused
+    } cases[] = {
+        {"COM1", PortKind::Serial, "/dev/ttyS0"},
+        {"COM3", PortKind::Serial, "/dev/rfcomm0"},
+        {"/dev/pts/4", PortKind::Serial, "/dev/pts/4"},
+        {"USB", PortKind::Usb, "USB"},
+        {"tcp:127.0.0.1", PortKind::Tcp, "127.0.0.1:9100"},
+        {"tcp:192.168.10.222:9200", PortKind::Tcp, "192.168.10.222:9200"},
+        {"tcp:printer.local", PortKind::None, ""},
+        {"tcp:127.0.0.1:0", PortKind::None, ""},
+        {"tcp:127.0.0.1:65536", PortKind::None, ""},
+        {"tcp:127.0.0.1:", PortKind::None, ""},
+        {"LPT1", PortKind::None, ""},
+        {"", PortKind::None, ""},
+    };
+    for (const auto& c : cases) {
+        const PortResolution r = resolvePort(c.port, map);
+        if (*c.describe == '\0') {
+            EXPECT_FALSE(r.port) << c.port;
+            EXPECT_FALSE(r.error.empty()) << c.port;
+            continue;
+        }
+        ASSERT_TRUE(r.port) << c.port << ": " << r.error;
+        EXPECT_EQ(r.port->kind, c.kind) << c.port;
+        EXPECT_EQ(r.port->describe(), c.describe) << c.port;
+        ManualClock clock;
+        const PortLink link = makePortLink(*r.port, SerialLineSettings{}, clock, ChallengeMask{});
+        ASSERT_TRUE(link.link && link.open && link.close) << c.port;
+        EXPECT_EQ(link.link->kind(), c.kind) << c.port;
+    }
+}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include <numeric>
+
+#include "link/serial_link.h"
+#include "pty_peer.h"
+
+using namespace mst;
+using mst::test::PtyPeer;
+
+namespace {
+
+const ChallengeMask kMask = {0x11, 0x22, 0x33, 0x44, 0x55};
+
+// A printer behind a pseudo-terminal that answers the challenge while the link sleeps on
+// the manual clock (the link sleeps 100 ms after sending the frame).
+class SerialLinkTest : public ::testing::Test {
+protected:
+    enum class Answer { Right, Wrong, None };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.ok());
+        settings.device = pty.slaveName();
+        clock.setOnAdvance([this](uint64_t) { act(); });
+    }
+    void TearDown() override { clock.setOnAdvance({}); }
+
+    void act()
+    {
+        const Bytes in = pty.drain(20);
+        received.insert(received.end(), in.begin(), in.end());
+        // A complete challenge frame: 1C 5E 3F c1..c5 00.
+        for (std::size_t i = 0; i + 9 <= received.size(); ++i) {
+            if (received[i] != 0x1C || received[i + 1] != 0x5E || received[i + 2] != 0x3F || received[i + 8] != 0)
+                continue;
+            Bytes reply;
+            for (std::size_t k = 0; k < 5; ++k)
+                reply.push_back(static_cast<uint8_t>(received[i + 3 + k] ^ kMask[k] ^ (answer == Answer::Wrong ? 0xFF : 0)));
+            received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(i + 9));
+            if (answer != Answer::None) pty.send(reply);
+            return;
+        }
+    }
+
+    int openLink()
+    {
+        const int r = link.open(settings);
+        received.clear();
+        return r;
+    }
+
+    PtyPeer pty;
+    ManualClock clock;
+    SerialLink link{clock, kMask};
+    SerialLineSettings settings;
+    Answer answer = Answer::Right;
+    Bytes received;
+};
+
+} // namespace
+
+TEST_F(SerialLinkTest, OpenWakesThePrinterAndPassesTheChallenge)
+{
+    // Driven by hand here to see the exact bytes of the open.
+    Bytes seen;
+    clock.setOnAdvance([&](uint64_t) {
+        const Bytes in = pty.drain(20);
+        seen.insert(seen.end(), in.begin(), in.end());
+        if (seen.size() == 11) {
+            Bytes reply;
+            for (std::size_t k = 0; k < 5; ++k) reply.push_back(static_cast<uint8_t>(seen[5 + k] ^ kMask[k]));
+            pty.send(reply);
+        }
+    });
+    ASSERT_EQ(link.open(settings), 0) << link.lastError();
+    EXPECT_TRUE(link.isOpen());
+    ASSERT_EQ(seen.size(), 11u);
+    // The wake-up, then the 9-byte frame.
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(seen[1], 0);
+    EXPECT_EQ((Bytes{seen[2], seen[3], seen[4], seen[10]}), (Bytes{0x1C, 0x5E, 0x3F, 0x00}));
+    // 350 ms wake-up pause, 100 ms before the first read of the answer.
+    EXPECT_EQ(clock.sleptMs(), 450u);
+}
+
+TEST_F(SerialLinkTest, ChallengeFailuresGiveTwoAndLeaveTheLinkOpen)
+{
+    for (Answer a : {Answer::Wrong, Answer::None}) {
+        answer = a;
+        EXPECT_EQ(openLink(), 2);
+        EXPECT_TRUE(link.isOpen()) << "the caller closes";
+        EXPECT_NE(link.lastError().find("challenge"), std::string::npos);
+        link.close();
+        EXPECT_FALSE(link.isOpen());
+    }
+}
+
+TEST_F(SerialLinkTest, WakeUpOnlyAfterMoreThanSixtySeconds)
+{
+    ASSERT_EQ(openLink(), 0);
+    struct Step {
+        uint64_t gapMs;
+        bool wakes;
+    } steps[] = {{0, false}, {60000, false}, {60001, true}, {1000, false}};
+    const Bytes data = {'A', 'B', 'C'};
+    for (const auto& s : steps) {
+        clock.setOnAdvance({});
+        clock.advance(s.gapMs);
+        const uint64_t slept = clock.sleptMs();
+        ASSERT_EQ(link.write(data), 3);
+        const Bytes expected = s.wakes ? Bytes{0, 0, 'A', 'B', 'C'} : data;
+        EXPECT_EQ(pty.drain(), expected) << "gap " << s.gapMs;
+        EXPECT_EQ(clock.sleptMs() - slept, s.wakes ? 350u : 0u) << "gap " << s.gapMs;
+    }
+}
+
+TEST_F(SerialLinkTest, WritesGoOutInPiecesOf64)
+{
+    ASSERT_EQ(openLink(), 0);
+    clock.setOnAdvance({});
+    Bytes data(130);
+    std::iota(data.begin(), data.end(), uint8_t{0});
+    ASSERT_EQ(link.write(data), 130);
+    EXPECT_EQ(link.lastPieces(), (std::vector<uint32_t>{64, 64, 2}));
+    EXPECT_EQ(pty.drain(), data);
+}
+
+TEST_F(SerialLinkTest, PieceNotAcceptedWithinASecondFailsTheWrite)
+{
+    ASSERT_EQ(openLink(), 0);
+    clock.setOnAdvance({});
+    // Nobody reads the far side, so the tty's queues fill up and a piece stalls.
+    const Bytes data(512 * 1024, 'x');
+    EXPECT_EQ(link.write(data), 0);
+    EXPECT_LT(link.lastPieces().size(), data.size() / 64) << "stopped at the stalled piece";
+    EXPECT_NE(link.lastError().find("1000 ms"), std::string::npos) << link.lastError();
+    EXPECT_TRUE(link.isOpen()) << "a failed write leaves the link open";
+}
+
+TEST_F(SerialLinkTest, WriteDiscardsStaleInputButKeepsLaterReplies)
+{
+    ASSERT_EQ(openLink(), 0);
+    clock.setOnAdvance({});
+    uint8_t buf[256];
+    pty.send(bytesOf("stale"));
+    link.write(bytesOf("Q"));
+    EXPECT_EQ(link.read(buf), 0);
+    pty.send(bytesOf("fresh"));
+    ASSERT_EQ(link.read(buf), 5);
+    EXPECT_EQ(textOf(ByteView(buf, 5)), "fresh");
+    EXPECT_EQ(link.read(buf), 0) << "nothing more waiting";
+}
+
+TEST_F(SerialLinkTest, LineSettingsReachTheTty)
+{
+    // A pseudo-terminal keeps the speed, the stop bits and the input flags but forces 8 data
+    // bits without parity, so parity shows here only as parity checking (INPCK).
+    struct Case {
+        int baud, parity, dataBits, stopBits, flow;
+        speed_t speed;
+        bool twoStopBits;
+        tcflag_t iflagSet, iflagClear;
+    } cases[] = {
+        {19200, 0, 1, 0, 0, B19200, false, 0, INPCK | IXON | IXOFF},
+        {9600, 2, 0, 1, 1, B9600, true, INPCK | IXON | IXOFF, 0},
+        {115200, 1, 1, 0, 0, B115200, false, INPCK, IXON | IXOFF},
+        {1200, 0, 1, 1, 1, B1200, true, IXON | IXOFF, INPCK},
+    };
+    for (const auto& c : cases) {
+        settings.baud = c.baud;
+        settings.parityIndex = c.parity;
+        settings.dataBitsIndex = c.dataBits;
+        settings.stopBitsIndex = c.stopBits;
+        settings.flowIndex = c.flow;
+        ASSERT_EQ(openLink(), 0) << c.baud;
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(pty.slaveFd(), &tio), 0);
+        EXPECT_EQ(::cfgetospeed(&tio), c.speed) << c.baud;
+        EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.twoStopBits) << c.baud;
+        EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u) << "no hardware flow control";
+        EXPECT_EQ(tio.c_iflag & c.iflagSet, c.iflagSet) << c.baud;
+        EXPECT_EQ(tio.c_iflag & c.iflagClear, 0u) << c.baud;
+        if (c.flow == 1) {
+            EXPECT_EQ(tio.c_cc[VSTART], 0x11);
+            EXPECT_EQ(tio.c_cc[VSTOP], 0x13);
+        }
+        link.close();
+    }
+}
+
+TEST_F(SerialLinkTest, OpenFailures)
+{
+    // Not a baud rate of the list: -1, and the port stays held until close.
+    settings.baud = 300;
+    EXPECT_EQ(openLink(), -1);
+    EXPECT_TRUE(link.isOpen());
+    SerialLink other(clock, kMask);
+    SerialLineSettings good = settings;
+    good.baud = 19200;
+    EXPECT_EQ(other.open(good), -1) << "a held port cannot be opened twice";
+    EXPECT_NE(other.lastError().find("in use"), std::string::npos) << other.lastError();
+    EXPECT_FALSE(other.isOpen());
+    link.close();
+    EXPECT_EQ(other.open(good), 0) << other.lastError();
+    other.close();
+
+    settings.device = "/nonexistent/ttyS9";
+    settings.baud = 19200;
+    EXPECT_EQ(openLink(), -1);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_NE(link.lastError().find("/nonexistent/ttyS9"), std::string::npos);
+}
+
+TEST_F(SerialLinkTest, ClosedLinkSendsAndReadsNothing)
+{
+    uint8_t buf[16];
+    EXPECT_EQ(link.write(bytesOf("x")), 0);
+    EXPECT_EQ(link.read(buf), 0);
+    EXPECT_EQ(pty.drain(20), Bytes{});
+    link.close(); // closing a closed link does nothing
+    EXPECT_FALSE(link.isOpen());
+}

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numeric>
+
+#include "link/usb_link.h"
+#include "pty_peer.h"
+
+using namespace mst;
+using mst::test::PtyPeer;
+namespace fs = std::filesystem;
+
+namespace {
+
+const ChallengeMask kMask = {0x11, 0x22, 0x33, 0x44, 0x55};
+
+// A sysfs and /dev tree laid out as the kernel does for usblp interfaces.
+class FakeUsbTree {
+public:
+    FakeUsbTree()
+    {
+        char tmpl[] = "/tmp/mst-usb-XXXXXX";
+        m_root = ::mkdtemp(tmpl);
+        fs::permissions(m_root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directories(m_root / "sys/class/usbmisc");
+        fs::create_directories(m_root / "dev/usb");
+    }
+    ~FakeUsbTree()
+    {
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    UsbRoots roots() const { return {(m_root / "sys").string(), (m_root / "dev").string()}; }
+    fs::path root() const { return m_root; }
+
+    // Interface lpN of a USB device with these ids. The device node is a regular file
+    // unless `node` names a tty to link to.
+    void addPrinter(int n, const std::string& vendor, const std::string& product, const std::string& node = {})
+    {
+        const std::string lp = "lp" + std::to_string(n);
+        const fs::path dev = m_root / "sys/devices/fake-usb" / ("1-" + std::to_string(n));
+        const fs::path iface = dev / ("1-" + std::to_string(n) + ":1.0") / "usbmisc" / lp;
+        fs::create_directories(iface);
+        std::ofstream(dev / "idVendor") << vendor << "\n";
+        std::ofstream(dev / "idProduct") << product << "\n";
+        fs::create_symlink(fs::relative(iface, m_root / "sys/class/usbmisc"), m_root / "sys/class/usbmisc" / lp);
+        plugNode(n, node);
+    }
+
+    void plugNode(int n, const std::string& node)
+    {
+        const fs::path path = m_root / "dev/usb" / ("lp" + std::to_string(n));
+        if (node.empty()) {
+            std::ofstream(path).put('\0');
+        } else {
+            fs::create_symlink(node, path);
+        }
+    }
+
+    // Takes the class entry and the node away (unplug) or puts them back (plug).
+    void unplug(int n)
+    {
+        const std::string lp = "lp" + std::to_string(n);
+        fs::rename(m_root / "sys/class/usbmisc" / lp, m_root / ("gone-" + lp));
+        fs::remove(m_root / "dev/usb" / lp);
+    }
+    void plug(int n, const std::string& node)
+    {
+        const std::string lp = "lp" + std::to_string(n);
+        fs::rename(m_root / ("gone-" + lp), m_root / "sys/class/usbmisc" / lp);
+        plugNode(n, node);
+    }
+
+private:
+    fs::path m_root;
+};
+
+} // namespace
+
+TEST(UsbLinkFind, AcceptsExactIdsAndTakesTheLowestIndex)
+{
+    struct Printer {
+        int n;
+        const char* vendor;
+        const char* product;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Printer> printers;
+        const char* chosen; // empty: none
+    } cases[] = {
+        {"first id", {{0, "12ee", "9485"}}, "lp0"},
+        {"second id", {{3, "0525", "a702"}}, "lp3"},
+        {"upper case is another id", {{0, "12EE", "9485"}, {1, "0525", "A702"}}, ""},
+        {"other product", {{0, "12ee", "9486"}, {1, "0525", "a703"}}, ""},
+        {"lowest matching index wins", {{0, "1d6b", "0002"}, {2, "0525", "a702"}, {1, "12ee", "9485"}}, "lp1"},
+        {"numeric, not text order", {{10, "12ee", "9485"}, {9, "12ee", "9485"}}, "lp9"},
+        {"nothing attached", {}, ""},
+    };
+    for (const auto& c : cases) {
+        FakeUsbTree tree;
+        for (const auto& p : c.printers) tree.addPrinter(p.n, p.vendor, p.product);
+        ManualClock clock;
+        UsbLink link(clock, kMask, tree.roots());
+        if (*c.chosen == '\0') {
+            EXPECT_EQ(link.open(), 1) << c.what;
+            EXPECT_NE(link.lastError().find("no USB printer"), std::string::npos) << c.what << ": " << link.lastError();
+            EXPECT_FALSE(link.isOpen());
+        } else {
+            EXPECT_EQ(link.open(), 0) << c.what << ": " << link.lastError();
+            EXPECT_EQ(fs::path(link.devicePath()).filename(), c.chosen) << c.what;
+        }
+    }
+}
+
+TEST(UsbLinkFind, MissingPermissionIsExplained)
+{
+    FakeUsbTree tree;
+    tree.addPrinter(0, "12ee", "9485");
+    const fs::path node = tree.root() / "dev/usb/lp0";
+    fs::permissions(node, fs::perms::owner_read | fs::perms::owner_write);
+    // Root is never refused, so the open is tried by an unprivileged child process.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        ManualClock clock;
+        UsbLink link(clock, kMask, tree.roots());
+        const int r = link.open();
+        const std::string e = link.lastError();
+        const bool explained = e.find("permission denied") != std::string::npos &&
+                               e.find("lp group") != std::string::npos && e.find("udev") != std::string::npos &&
+                               e.find(node.string()) != std::string::npos;
+        ::_exit(r == 1 && explained ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+class UsbLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty->ok());
+        tree.addPrinter(0, "12ee", "9485", pty->slaveName());
+        ASSERT_EQ(link.open(), 0) << link.lastError();
+    }
+    void TearDown() override { clock.setOnAdvance({}); }
+
+    FakeUsbTree tree;
+    std::unique_ptr<PtyPeer> pty = std::make_unique<PtyPeer>();
+    ManualClock clock;
+    UsbLink link{clock, kMask, tree.roots()};
+};
+
+TEST_F(UsbLinkTest, WritesGoOutInPiecesOf1024)
+{
+    Bytes data(2 * 1024 + 452);
+    std::iota(data.begin(), data.end(), uint8_t{0});
+    EXPECT_EQ(link.write(data), 1);
+    EXPECT_EQ(link.lastPieces(), (std::vector<std::size_t>{1024, 1024, 452}));
+    EXPECT_EQ(pty->drain(), data);
+}
+
+TEST_F(UsbLinkTest, VerifyReadsOnceAndFailsAtOnceWithoutAReply)
+{
+    for (bool answer : {true, false}) {
+        clock.setOnAdvance([&](uint64_t) {
+            const Bytes frame = pty->drain();
+            if (!answer || frame.size() != 10) return;
+            Bytes reply;
+            for (std::size_t k = 0; k < 5; ++k) reply.push_back(static_cast<uint8_t>(frame[3 + k] ^ kMask[k]));
+            pty->send(reply);
+        });
+        const uint64_t before = clock.sleptMs();
+        EXPECT_EQ(link.verify(), answer ? 0 : 1);
+        // One 100 ms pause, one read: no polling for a late reply.
+        EXPECT_EQ(clock.sleptMs() - before, 100u);
+    }
+}
+
+TEST_F(UsbLinkTest, ReadGivesWhatArrivedAndZeroAtOnceOtherwise)
+{
+    uint8_t buf[64];
+    EXPECT_EQ(link.read(buf), 0);
+    pty->send(bytesOf("RX-A1"));
+    ASSERT_EQ(link.read(buf), 5);
+    EXPECT_EQ(textOf(ByteView(buf, 5)), "RX-A1");
+}
+
+TEST_F(UsbLinkTest, CloseGivesThreeWhenNotOpen)
+{
+    EXPECT_EQ(link.closeLink(), 0);
+    EXPECT_EQ(link.closeLink(), 3);
+    uint8_t buf[4];
+    EXPECT_EQ(link.write(bytesOf("x")), 0);
+    EXPECT_EQ(link.read(buf), 0);
+    ManualClock clock2;
+    UsbLink never(clock2, kMask, tree.roots());
+    EXPECT_EQ(never.closeLink(), 3);
+}
+
+TEST_F(UsbLinkTest, UnplugDuringWriteReconnectsAndResendsThePiece)
+{
+    // The printer goes away before the write; the worker finds it again 2 s later (virtual
+    // time), when the test plugs a new one in from the worker's own sleep.
+    auto replug = std::make_unique<PtyPeer>();
+    ASSERT_TRUE(replug->ok());
+    pty->hangUp();
+    tree.unplug(0);
+    const uint64_t start = clock.nowMs();
+    bool plugged = false;
+    clock.setOnAdvance([&](uint64_t now) {
+        if (!plugged && now - start >= 2000) {
+            tree.plug(0, replug->slaveName());
+            plugged = true;
+        }
+    });
+    Bytes data(1500);
+    std::iota(data.begin(), data.end(), uint8_t{7});
+    EXPECT_EQ(link.write(data), 0) << "a piece failed, even though it went out after the reconnect";
+    EXPECT_TRUE(link.isOpen());
+    EXPECT_EQ(replug->drain(), data) << "the interrupted piece is sent again from its start";
+    EXPECT_GE(clock.nowMs() - start, 2000u);
+    EXPECT_LT(clock.nowMs() - start, 3000u);
+    EXPECT_EQ(link.write(bytesOf("ok")), 1);
+    EXPECT_EQ(replug->drain(), bytesOf("ok"));
+}
+
+TEST_F(UsbLinkTest, PrinterThatNeverComesBackEndsTheWriteClosed)
+{
+    pty->hangUp();
+    tree.unplug(0);
+    const uint64_t start = clock.nowMs();
+    EXPECT_EQ(link.write(bytesOf("lost")), 0);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_GE(clock.nowMs() - start, UsbLink::kReconnectLimitMs);
+    EXPECT_LE(clock.nowMs() - start, UsbLink::kReconnectLimitMs + UsbLink::kReconnectIntervalMs);
+    EXPECT_NE(link.lastError().find("30 seconds"), std::string::npos);
+    EXPECT_EQ(link.closeLink(), 3);
+}
