@@ -1,0 +1,165 @@
+#include "qt/qt_host.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "core/clock.h"
+#include "qt/qt_dialog_view.h"
+
+namespace mst::qt {
+
+namespace {
+QString q(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+} // namespace
+
+QtHost::~QtHost()
+{
+    setWaitCursor(false);
+}
+
+QWidget* QtHost::ownerFor(ui::Dialog* parent) const
+{
+    if (parent)
+        if (QtDialogView* v = viewOf(*parent)) return v;
+    return QApplication::activeWindow();
+}
+
+QtDialogView* QtHost::viewOf(const ui::Dialog& dialog) const
+{
+    auto it = m_views.find(&dialog);
+    return it == m_views.end() ? nullptr : it->second;
+}
+
+ui::Answer QtHost::messageBox(std::string_view text, std::string_view title, ui::MessageButtons buttons,
+                              ui::MessageIcon icon)
+{
+    QMessageBox::StandardButtons b = QMessageBox::Ok;
+    switch (buttons) {
+    case ui::MessageButtons::Ok: b = QMessageBox::Ok; break;
+    case ui::MessageButtons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case ui::MessageButtons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
+    case ui::MessageButtons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case ui::MessageButtons::RetryCancel: b = QMessageBox::Retry | QMessageBox::Cancel; break;
+    }
+    QMessageBox::Icon i = QMessageBox::NoIcon;
+    switch (icon) {
+    case ui::MessageIcon::None: i = QMessageBox::NoIcon; break;
+    case ui::MessageIcon::Information: i = QMessageBox::Information; break;
+    case ui::MessageIcon::Warning: i = QMessageBox::Warning; break;
+    case ui::MessageIcon::Error: i = QMessageBox::Critical; break;
+    case ui::MessageIcon::Question: i = QMessageBox::Question; break;
+    }
+    QMessageBox box(i, q(title), q(text), b, QApplication::activeWindow());
+    // A message must be answered even while the wait cursor is up.
+    const bool wait = m_waitCursor;
+    setWaitCursor(false);
+    const int r = box.exec();
+    setWaitCursor(wait);
+    switch (r) {
+    case QMessageBox::Ok: return ui::Answer::Ok;
+    case QMessageBox::Yes: return ui::Answer::Yes;
+    case QMessageBox::No: return ui::Answer::No;
+    case QMessageBox::Retry: return ui::Answer::Retry;
+    default: return ui::Answer::Cancel;
+    }
+}
+
+int QtHost::runModal(ui::Dialog& child, ui::Dialog* parent)
+{
+    QtDialogView view(child, ownerFor(parent));
+    m_views[&child] = &view;
+    view.attachDialog();
+    if (!child.hasEnded()) {
+        // Not QDialog::exec: that returns as soon as the window is hidden, and a window may
+        // hide itself and live on (while something else still holds it). Run until it ends.
+        view.setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        QObject::connect(&view, &QDialog::finished, &loop, &QEventLoop::quit);
+        view.show();
+        if (!child.hasEnded()) loop.exec(QEventLoop::DialogExec);
+    }
+    m_views.erase(&child);
+    const int result = child.hasEnded() ? child.result() : ui::IDCANCEL;
+    child.detach();
+    return result;
+}
+
+ui::Dialog* QtHost::showModeless(std::unique_ptr<ui::Dialog> child, ui::Dialog* parent)
+{
+    ui::Dialog* raw = child.get();
+    auto* view = new QtDialogView(*raw, ownerFor(parent));
+    view->takeOwnership(std::move(child));
+    view->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_views[raw] = view;
+    QObject::connect(view, &QDialog::finished, view, [this, view, raw] {
+        m_views.erase(raw);
+        view->deleteLater();
+    });
+    view->attachDialog();
+    if (!raw->hasEnded()) view->show();
+    return raw->hasEnded() ? nullptr : raw;
+}
+
+void QtHost::startTimer(ui::Dialog& dialog, int timerId, uint32_t periodMs)
+{
+    if (QtDialogView* v = viewOf(dialog)) v->startWindowTimer(timerId, periodMs);
+}
+
+void QtHost::stopTimer(ui::Dialog& dialog, int timerId)
+{
+    if (QtDialogView* v = viewOf(dialog)) v->stopWindowTimer(timerId);
+}
+
+void QtHost::setWaitCursor(bool on)
+{
+    if (on == m_waitCursor) return;
+    m_waitCursor = on;
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+std::optional<std::string> QtHost::openFileDialog(std::string_view title, std::string_view filter)
+{
+    const QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), q(title), {}, q(filter));
+    if (f.isEmpty()) return std::nullopt;
+    return f.toStdString();
+}
+
+std::optional<std::string> QtHost::saveFileDialog(std::string_view title, std::string_view defaultName,
+                                                  std::string_view filter)
+{
+    const QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), q(title), q(defaultName), q(filter));
+    if (f.isEmpty()) return std::nullopt;
+    return f.toStdString();
+}
+
+std::optional<std::string> QtHost::folderDialog(std::string_view title)
+{
+    const QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), q(title));
+    if (d.isEmpty()) return std::nullopt;
+    return d.toStdString();
+}
+
+bool QtHost::shellOpen(std::string_view target)
+{
+    return QDesktopServices::openUrl(QUrl::fromUserInput(q(target)));
+}
+
+Clock& QtHost::clock()
+{
+    return SystemClock::instance();
+}
+
+void QtHost::dialogDestroyed(ui::Dialog& dialog)
+{
+    m_views.erase(&dialog);
+}
+
+} // namespace mst::qt

@@ -1,0 +1,57 @@
+#pragma once
+// Everything a window needs from the platform: message boxes, other windows, timers, the wait
+// cursor, file and folder choosers, the shell and the clock. The Qt front end implements it
+// with real widgets; tests use ScriptedHost.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/clock.h"
+
+namespace mst::ui {
+
+class Dialog;
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+// The answers keep the classic numbers, which windows may compare or store.
+enum class Answer : int { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    virtual Answer messageBox(std::string_view text, std::string_view title,
+                              MessageButtons buttons = MessageButtons::Ok,
+                              MessageIcon icon = MessageIcon::None) = 0;
+
+    // Shows `child` modally over `parent` (null: no owner) and returns its end result.
+    virtual int runModal(Dialog& child, Dialog* parent) = 0;
+    // Shows `child` without blocking; the host owns it from now on and destroys it when it
+    // ends. Returns the window while it lives (valid until it ends).
+    virtual Dialog* showModeless(std::unique_ptr<Dialog> child, Dialog* parent) = 0;
+
+    // A window timer: `dialog.onTimer(timerId)` every `periodMs` until stopped or the window
+    // ends. Starting a running timer again restarts it with the new period.
+    virtual void startTimer(Dialog& dialog, int timerId, uint32_t periodMs) = 0;
+    virtual void stopTimer(Dialog& dialog, int timerId) = 0;
+
+    // The wait cursor over the whole program; setting the current state again does nothing.
+    virtual void setWaitCursor(bool on) = 0;
+
+    virtual std::optional<std::string> openFileDialog(std::string_view title, std::string_view filter) = 0;
+    virtual std::optional<std::string> saveFileDialog(std::string_view title, std::string_view defaultName,
+                                                      std::string_view filter) = 0;
+    virtual std::optional<std::string> folderDialog(std::string_view title) = 0;
+    // Opens a document or address with the desktop's default program; false when none could.
+    virtual bool shellOpen(std::string_view target) = 0;
+
+    virtual Clock& clock() = 0;
+
+    // Told by every window as it is destroyed, so that no timer or record points to it.
+    virtual void dialogDestroyed(Dialog& /*dialog*/) {}
+};
+
+} // namespace mst::ui

@@ -1,0 +1,332 @@
+// The Qt view forwards operator actions (and only those) to the window's handlers, and the
+// icon button and group box paint as they should: checked on the pixels they produce.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "core/clock.h"
+#include "gui_test_main.h"
+#include "qt/icon_button.h"
+#include "qt/icons.h"
+#include "qt/ip_address_edit.h"
+#include "qt/qt_dialog_view.h"
+#include "qt/qt_host.h"
+#include "qt/sleep_pump.h"
+#include "qt/xp_group_box.h"
+
+namespace mst::qt {
+namespace {
+
+const ui::DialogTemplate& probeTemplate()
+{
+    using ui::ControlKind;
+    static const ui::DialogTemplate t{
+        901,
+        {"Probe", "탐침"},
+        400,
+        300,
+        0,
+        {
+            {50, ControlKind::GroupBox, {"Group", ""}, 0, ui::StyleNone, {5, 5, 390, 290}},
+            {10, ControlKind::Button, {"Go", ""}, 130, ui::StyleNone, {10, 20, 120, 40}},
+            {12, ControlKind::Edit, {"", ""}, 0, ui::StyleNumber, {10, 70, 100, 24}},
+            {20, ControlKind::Radio, {"A", ""}, 0, ui::StyleGroupStart, {10, 100, 60, 20}},
+            {21, ControlKind::Radio, {"B", ""}, 0, ui::StyleNone, {80, 100, 60, 20}},
+            {30, ControlKind::ComboBox, {"", ""}, 0, ui::StyleNone, {10, 130, 120, 24}},
+            {40, ControlKind::IpAddress, {"", ""}, 0, ui::StyleNone, {10, 160, 160, 24}},
+            {60, ControlKind::Progress, {"", ""}, 0, ui::StyleHidden, {10, 190, 160, 16}},
+        }};
+    return t;
+}
+
+class ProbeDlg final : public ui::Dialog {
+public:
+    explicit ProbeDlg(ui::Host& host) : Dialog(host, probeTemplate()) {}
+    std::vector<std::pair<int, ui::Event>> events;
+    bool closeAllowed = false;
+    void onCancel() override
+    {
+        events.push_back({ui::IDCANCEL, ui::Event::Clicked});
+        if (closeAllowed) endDialog(ui::IDCANCEL);
+    }
+
+protected:
+    void onInit() override
+    {
+        view().setItems(30, {"COM1", "COM2", "USB"});
+        view().setSelection(30, 0);
+        view().setText(12, "9100");
+        view().setIpv4(40, {192, 168, 10, 222});
+        view().setGroupBoxLook(50, {0xE78C10, true, 1});
+    }
+    bool handle(int id, ui::Event event) override
+    {
+        events.push_back({id, event});
+        return true;
+    }
+};
+
+TEST(QtView, ForwardsOperatorActionsButNotProgrammaticChanges)
+{
+    testApp();
+    QtHost host;
+    ProbeDlg dlg(host);
+    QtDialogView view(dlg, nullptr);
+    view.attachDialog();
+    EXPECT_TRUE(dlg.events.empty()) << "the set-up's own changes are not events";
+
+    qobject_cast<QAbstractButton*>(view.widget(10))->click();
+    qobject_cast<QComboBox*>(view.widget(30))->setCurrentIndex(2); // as a user choosing
+    auto* edit = qobject_cast<QLineEdit*>(view.widget(12));
+    edit->selectAll();
+    edit->insert(QStringLiteral("9101"));
+    dynamic_cast<IpAddressEdit*>(view.widget(40))->field(3)->textEdited(QStringLiteral("7"));
+    const std::vector<std::pair<int, ui::Event>> expected = {{10, ui::Event::Clicked},
+                                                             {30, ui::Event::SelectionChanged},
+                                                             {12, ui::Event::TextChanged},
+                                                             {40, ui::Event::IpChanged}};
+    EXPECT_EQ(dlg.events, expected);
+    EXPECT_EQ(view.text(12), "9101");
+    EXPECT_EQ(view.selection(30), 2);
+    EXPECT_EQ(view.items(30), (std::vector<std::string>{"COM1", "COM2", "USB"}));
+    EXPECT_EQ(view.text(30), "USB");
+
+    dlg.events.clear();
+    view.setText(12, "1");
+    view.setSelection(30, 1);
+    view.setIpv4(40, {10, 0, 0, 1});
+    EXPECT_TRUE(dlg.events.empty());
+    EXPECT_EQ(view.ipv4(40), (ui::Ipv4{10, 0, 0, 1}));
+
+    // Radio buttons of one group exclude each other when clicked.
+    qobject_cast<QAbstractButton*>(view.widget(20))->click();
+    qobject_cast<QAbstractButton*>(view.widget(21))->click();
+    EXPECT_FALSE(view.isChecked(20));
+    EXPECT_TRUE(view.isChecked(21));
+
+    // Hidden by its style; shown on request.
+    EXPECT_FALSE(view.isVisible(60));
+    view.setVisible(60, true);
+    EXPECT_TRUE(view.isVisible(60));
+
+    // The close box asks the window, which may refuse (a window that only hides, say).
+    view.show();
+    dlg.events.clear();
+    view.QDialog::close();
+    EXPECT_EQ(dlg.events, (std::vector<std::pair<int, ui::Event>>{{ui::IDCANCEL, ui::Event::Clicked}}));
+    EXPECT_FALSE(dlg.hasEnded());
+    dlg.closeAllowed = true;
+    view.QDialog::close();
+    EXPECT_TRUE(dlg.hasEnded());
+    EXPECT_EQ(view.result(), ui::IDCANCEL);
+}
+
+TEST(QtHostModal, AWindowThatHidesItselfIsStillRunningUntilItEnds)
+{
+    testApp();
+    QtHost host;
+    struct HidingDlg : ui::Dialog {
+        using Dialog::Dialog;
+        bool hidden = false;
+        void onCancel() override
+        {
+            // Held by someone else: hide instead of ending.
+            view().setWindowVisible(false);
+            hidden = true;
+        }
+        bool handle(int, ui::Event) override { return false; }
+    } dlg(host, probeTemplate());
+    QTimer::singleShot(0, [&] { host.viewOf(dlg)->QDialog::close(); });
+    QTimer::singleShot(100, [&] {
+        EXPECT_TRUE(dlg.hidden);
+        EXPECT_FALSE(dlg.hasEnded());
+        ASSERT_NE(host.viewOf(dlg), nullptr); // still running, only hidden
+        EXPECT_FALSE(host.viewOf(dlg)->isWindowVisible());
+        dlg.endDialog(ui::IDOK);
+    });
+    QTimer::singleShot(10'000, [&] { // a bound, should the loop never end
+        if (!dlg.hasEnded()) dlg.endDialog(-1);
+    });
+    EXPECT_EQ(host.runModal(dlg, nullptr), ui::IDOK);
+}
+
+// Counts pixels of exactly `color` in a region of an image.
+int countColor(const QImage& img, const QRect& region, QColor color)
+{
+    int n = 0;
+    const QRect r = region.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.pixelColor(x, y).rgb() == color.rgb()) ++n;
+    return n;
+}
+
+TEST(GroupBox, CaptionInItsColourOverAGapAndNoGapWithoutCaption)
+{
+    testApp();
+    const QColor orange = fromColorRef(0xE78C10);
+    EXPECT_EQ(orange, QColor(0x10, 0x8C, 0xE7));
+
+    CXPGroupBox box(QStringLiteral("Emulation Settings"));
+    box.resize(300, 120);
+    box.setTextColor(orange).setBold(true).setAlignment(1);
+    EXPECT_TRUE(box.isBold());
+    EXPECT_EQ(box.caption(), QStringLiteral(" Emulation Settings "));
+    QImage img = box.grab().toImage();
+    const QRect cap = box.captionRect();
+    // Centred, with the caption's colour inside it.
+    EXPECT_NEAR(cap.center().x(), box.width() / 2, 2);
+    EXPECT_GT(countColor(img, cap, orange), 20);
+    EXPECT_EQ(countColor(img, QRect(0, cap.bottom() + 2, box.width(), box.height()), orange), 0);
+
+    box.setAlignment(2);
+    EXPECT_LE(box.captionRect().right(), box.width() - 1 - 10);
+    box.setAlignment(7); // anything else is left
+    EXPECT_EQ(box.captionRect().left(), 1 + 10);
+
+    // The frame's top line: interrupted under the caption, whole without one.
+    auto frameOnTopLine = [](CXPGroupBox& b, int from, int to) {
+        const QImage i = b.grab().toImage();
+        const int y = 1 + QFontMetrics(b.font()).height() / 2;
+        const QColor border = b.palette().color(QPalette::Dark);
+        return countColor(i, QRect(from, y, to - from, 1), border);
+    };
+    CXPGroupBox empty(QString{});
+    empty.resize(300, 120);
+    EXPECT_TRUE(empty.captionRect().isNull());
+    EXPECT_GE(frameOnTopLine(empty, 20, 280), 258);
+    CXPGroupBox captioned(QStringLiteral("Wide caption text here"));
+    captioned.resize(300, 120);
+    captioned.setBold(true);
+    const QRect gap = captioned.captionRect();
+    EXPECT_EQ(frameOnTopLine(captioned, gap.left(), gap.right()), 0);
+    EXPECT_GE(frameOnTopLine(captioned, gap.right() + 2, 280), 280 - gap.right() - 3);
+}
+
+TEST(IconButton, IconLeftOfTextCentredWithoutTextDisabledTextTwice)
+{
+    testApp();
+    QWidget parent;
+    parent.resize(400, 200);
+    CIconButton button(&parent);
+    button.setGeometry(10, 10, 200, 50);
+    button.setText(QStringLiteral("Open Port"));
+    button.setIcon(145, 32, 32);
+    button.setFlat(false, true);
+    const QColor green(0x2e, 0x9d, 0x46); // the tile colour of picture 145
+    QImage img = button.grab().toImage();
+    // The icon sits 3 px from the left edge, vertically centred.
+    EXPECT_GT(countColor(img, QRect(3, 9, 32, 32), green), 200);
+    EXPECT_EQ(countColor(img, QRect(60, 0, 140, 50), green), 0);
+
+    CIconButton bare(&parent);
+    bare.setGeometry(10, 70, 100, 50);
+    bare.setIcon(145, 32, 32);
+    bare.setFlat(false, true);
+    img = bare.grab().toImage();
+    EXPECT_GT(countColor(img, QRect(34, 9, 32, 32), green), 200); // centred
+    EXPECT_EQ(countColor(img, QRect(0, 0, 20, 50), green), 0);
+
+    // Disabled: the text once in the highlight colour one pixel down-right, then in shadow.
+    CIconButton text(&parent);
+    text.setGeometry(10, 130, 150, 40);
+    text.setText(QStringLiteral("WWWW"));
+    text.setFlat(false, true);
+    text.setEnabled(false);
+    img = text.grab().toImage();
+    const QColor light = text.palette().color(QPalette::Light);
+    const QColor dark = text.palette().color(QPalette::Dark);
+    ASSERT_NE(light.rgb(), dark.rgb());
+    const QRect inside(3, 3, 144, 34);
+    EXPECT_GT(countColor(img, inside, dark), 10);
+    EXPECT_GT(countColor(img, inside, light), 5);
+}
+
+TEST(IconButton, DisablingTheFocusedButtonMovesFocusOn)
+{
+    testApp();
+    QWidget window;
+    auto* first = new CIconButton(&window);
+    auto* second = new CIconButton(&window);
+    first->setText(QStringLiteral("One"));
+    second->setText(QStringLiteral("Two"));
+    first->setFocusPolicy(Qt::StrongFocus);
+    second->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    window.activateWindow();
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(first->hasFocus());
+    first->setEnabled(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(first->hasFocus());
+    EXPECT_TRUE(second->hasFocus());
+}
+
+TEST(Icons, EveryIconNumberTheWindowsUseHasAPicture)
+{
+    testApp();
+    const int used[] = {128, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 141, 142, 143, 145, 149, 150, 152, 153,
+                        154, 155, 156, 165, 166, 167, 168, 169, 170, 171, 173, 174, 175, 176, 178, 179, 180, 181, 182, 183};
+    for (int n : used) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(hasIcon(n));
+        const QImage img = iconPixmap(n, 32).toImage();
+        int opaque = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (img.pixelColor(x, y).alpha() > 200) ++opaque;
+        EXPECT_GT(opaque, 300); // really drawn
+    }
+    EXPECT_FALSE(hasIcon(999));
+    EXPECT_FALSE(iconPixmap(999, 32).isNull()); // a numbered tile stands in
+}
+
+TEST(SleepPump, SleepsRepaintButDeliverNoTimerTicksUntilTheWaitEnds)
+{
+    testApp();
+    installSleepPump();
+    struct Counter : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    } widget;
+    widget.resize(50, 50);
+    widget.show();
+    QApplication::processEvents();
+    const int before = widget.paints;
+    widget.update(); // a progress bar moving, say
+    SystemClock::instance().sleepMs(60);
+    EXPECT_GT(widget.paints, before);
+
+    // A window timer that falls due during the wait is held and delivered after it.
+    QtHost host;
+    ProbeDlg dlg(host);
+    struct TickDlg : ui::Dialog {
+        using Dialog::Dialog;
+        int ticks = 0;
+        bool sawPump = false;
+        void onTimer(int) override
+        {
+            ++ticks;
+            sawPump = sawPump || sleepPumpActive();
+        }
+        bool handle(int, ui::Event) override { return false; }
+    } ticking(host, probeTemplate());
+    QtDialogView view(ticking, nullptr);
+    view.attachDialog();
+    view.startWindowTimer(1, 10);
+    SystemClock::instance().sleepMs(100);
+    EXPECT_EQ(ticking.ticks, 0);
+    for (int i = 0; i < 50 && ticking.ticks == 0; ++i) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_GE(ticking.ticks, 1);
+    EXPECT_FALSE(ticking.sawPump);
+    SystemClock::setPump({});
+}
+
+} // namespace
+} // namespace mst::qt
