@@ -1,0 +1,144 @@
+// mst netcfg decode: a received configuration-protocol datagram as JSON, for debugging
+// modules. Fields that carry keys, passphrases or passwords are shown by length only.
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "cli/command.h"
+#include "core/bytes.h"
+#include "core/protocol_settings.h"
+#include "netcfg/config_element.h"
+#include "netcfg/config_exchange.h"
+#include "netcfg/device_config.h"
+
+namespace mst::cli {
+namespace {
+
+using nlohmann::json;
+
+std::string ipText(uint32_t a)
+{
+    return std::to_string(a >> 24) + "." + std::to_string(a >> 16 & 0xFF) + "." + std::to_string(a >> 8 & 0xFF) +
+           "." + std::to_string(a & 0xFF);
+}
+
+std::string macText(const netcfg::Mac& m) { return toHex(m, ":"); }
+
+// Elements whose data are secrets: the module password (and its companion block), the
+// WEP keys, the WPA passphrase and PSK, and wifiExtra (which holds a protocol default).
+bool secretElement(uint8_t type, uint8_t index)
+{
+    return type == 6 || (type == 9 && index >= 2 && index <= 6);
+}
+
+std::string masked(std::size_t n) { return "(" + std::to_string(n) + " bytes)"; }
+
+int runDecode(const std::string& path)
+{
+    Bytes data;
+    if (path == "-") {
+        data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "mst netcfg decode: cannot read %s\n", path.c_str());
+            return ExitFile;
+        }
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto loaded = loadProtocolSettings();
+    if (!loaded.settings) {
+        std::fprintf(stderr, "mst netcfg decode: %s\n", loaded.error.c_str());
+        return ExitSettings;
+    }
+    if (data.size() < netcfg::HeaderSize || data.size() > netcfg::MaxDatagram) {
+        std::fprintf(stderr, "mst netcfg decode: a datagram has 32 to %zu bytes, this file has %zu\n",
+                     netcfg::MaxDatagram, data.size());
+        return ExitBadReply;
+    }
+    netcfg::ConfigHeader h;
+    std::copy_n(data.begin(), netcfg::HeaderSize, h.bytes.begin());
+    if (!h.magicOk()) {
+        std::fprintf(stderr, "mst netcfg decode: not a configuration-protocol datagram (wrong magic)\n");
+        return ExitBadReply;
+    }
+    json out;
+    out["header"] = {{"reply", h.isReply()},         {"flags", h.flags()},
+                     {"doNotStore", h.doNotStore()}, {"command", h.command()},
+                     {"status", h.status()},         {"crc", h.crc()},
+                     {"mac", macText(h.mac())},      {"model", h.modelByte()},
+                     {"version", std::to_string(h.version(1)) + "." + std::to_string(h.version(2)) + "." +
+                                     std::to_string(h.version(3))}};
+    Bytes stream = netcfg::OpenBody(data, *loaded.settings);
+    json elements = json::array();
+    netcfg::ElementWalker walker(stream);
+    netcfg::ElementView e;
+    const char* failure = nullptr;
+    for (bool more = true; more;) {
+        switch (walker.next(e)) {
+        case netcfg::ElementWalker::Step::End: more = false; break;
+        case netcfg::ElementWalker::Step::Truncated: failure = "an element runs past the end of the body"; more = false; break;
+        case netcfg::ElementWalker::Step::BadLength: failure = "an element has an impossible length"; more = false; break;
+        case netcfg::ElementWalker::Step::BadCrc: failure = "an element's CRC is wrong (or the body is not enciphered with this key)"; more = false; break;
+        case netcfg::ElementWalker::Step::Element:
+            elements.push_back({{"type", e.type},
+                                {"index", e.index},
+                                {"length", e.length},
+                                {"data", secretElement(e.type, e.index) ? masked(e.body.size()) : toHex(e.body)}});
+            break;
+        }
+    }
+    out["elements"] = elements;
+    if (failure) {
+        std::printf("%s\n", out.dump(2).c_str());
+        std::fprintf(stderr, "mst netcfg decode: %s\n", failure);
+        return ExitBadReply;
+    }
+    netcfg::DeviceConfig c;
+    netcfg::DecodeElements(stream, c);
+    auto text = [](ByteView b) {
+        std::string s;
+        for (uint8_t x : b) {
+            if (x == 0) break;
+            s += static_cast<char>(x);
+        }
+        return s;
+    };
+    json ports = json::array();
+    for (std::size_t i = 0; i < 4; ++i)
+        if (c.ports[i].present)
+            ports.push_back({{"port", i}, {"localPort", c.ports[i].localPort()}, {"mode", c.ports[i].portMode()}});
+    out["config"] = {{"productCode", c.productCode},
+                     {"productCodeExt", c.productCodeExt},
+                     {"localIp", ipText(c.localIp)},
+                     {"subnetMask", ipText(c.subnetMask)},
+                     {"gateway", ipText(c.gateway)},
+                     {"dnsServer", ipText(c.dnsServer)},
+                     {"options", c.options},
+                     {"ports", ports},
+                     {"hasIo", c.hasIo},
+                     {"hasWifi", c.hasWifi},
+                     {"wifiFlags", c.wifiFlags},
+                     {"ssid", text(c.ssid)},
+                     {"wpaPassphrase", masked(text(c.wpaPassphrase).size())},
+                     {"password", masked(c.password.size())}};
+    std::printf("%s\n", out.dump(2).c_str());
+    return ExitOk;
+}
+
+const RegisterCommand kRegister([](CLI::App& app, GlobalOptions&, int& exitCode) {
+    auto* netcfg = app.add_subcommand("netcfg", "network-module configuration protocol tools");
+    netcfg->require_subcommand(1);
+    auto path = std::make_shared<std::string>();
+    auto* decode = netcfg->add_subcommand("decode", "print a received datagram's header and elements as JSON "
+                                                    "(secret fields shown by length only)");
+    decode->add_option("FILE", *path, "the datagram as received, or '-' for standard input")->required();
+    decode->callback([path, &exitCode] { exitCode = runDecode(*path); });
+});
+
+} // namespace
+} // namespace mst::cli

@@ -1,0 +1,69 @@
+// mst psk: the WPA pre-shared key of a passphrase and an SSID, in hexadecimal. The
+// passphrase is read from a file or standard input, never from the command line, where
+// other users of the machine could see it.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "cli/command.h"
+#include "core/bytes.h"
+#include "wifi/wpa_psk.h"
+
+namespace mst::cli {
+namespace {
+
+struct PskOptions {
+    std::string ssid;
+    std::string passphraseFile = "-";
+};
+
+int runPsk(const PskOptions& o, const GlobalOptions& g)
+{
+    std::string pass;
+    if (o.passphraseFile == "-") {
+        pass.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(o.passphraseFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "mst psk: cannot read %s\n", o.passphraseFile.c_str());
+            return ExitFile;
+        }
+        pass.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // One line: the end-of-line that editors and echo add is not part of the passphrase.
+    if (!pass.empty() && pass.back() == '\n') pass.pop_back();
+    if (!pass.empty() && pass.back() == '\r') pass.pop_back();
+    int rc = ExitOk;
+    if (pass.empty() || pass.size() > 64 || pass.find('\0') != std::string::npos ||
+        pass.find('\n') != std::string::npos) {
+        std::fprintf(stderr, "mst psk: the passphrase must be one line of 1 to 64 bytes\n");
+        rc = ExitUsage;
+    } else if (o.ssid.size() > 32 || o.ssid.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "mst psk: the SSID may have at most 32 bytes\n");
+        rc = ExitUsage;
+    } else {
+        wifi::WpaPsk psk{};
+        wifi::DeriveWpaPsk(psk, ByteView(reinterpret_cast<const uint8_t*>(pass.data()), pass.size()),
+                           ByteView(reinterpret_cast<const uint8_t*>(o.ssid.data()), o.ssid.size()));
+        std::string hex = toHex(psk);
+        for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (g.json) std::printf("%s\n", nlohmann::json{{"psk", hex}}.dump().c_str());
+        else std::printf("%s\n", hex.c_str());
+        psk.fill(0);
+    }
+    std::fill(pass.begin(), pass.end(), '\0');
+    return rc;
+}
+
+const RegisterCommand kRegister([](CLI::App& app, GlobalOptions& g, int& exitCode) {
+    auto o = std::make_shared<PskOptions>();
+    auto* cmd = app.add_subcommand("psk", "print the WPA pre-shared key (hex) of a passphrase and an SSID");
+    cmd->add_option("--ssid", o->ssid, "the network name (at most 32 bytes)")->required();
+    cmd->add_option("--passphrase-file", o->passphraseFile, "file holding the passphrase; '-' (default) reads standard input");
+    cmd->callback([o, &g, &exitCode] { exitCode = runPsk(*o, g); });
+});
+
+} // namespace
+} // namespace mst::cli

@@ -1,0 +1,216 @@
+#include "netcfg/config_exchange.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/trace.h"
+#include "netcfg/config_element.h"
+#include "netcfg/crc16.h"
+#include "netcfg/rc4.h"
+
+namespace mst::netcfg {
+
+ConfigHeader MakeRequestHeader(uint8_t command, const Mac& mac)
+{
+    ConfigHeader h;
+    std::copy(ConfigMagic.begin(), ConfigMagic.end(), h.bytes.begin());
+    h.bytes[4] = 0x10;
+    h.bytes[5] = 0x01;
+    h.bytes[6] = command;
+    std::copy(mac.begin(), mac.end(), h.bytes.begin() + 10);
+    return h;
+}
+
+static void cipher(const ProtocolSettings& settings, uint8_t crcLow, uint8_t crcHigh, std::span<uint8_t> body)
+{
+    std::array<uint8_t, 16> key{};
+    std::copy(settings.rc4KeyConstant.begin(), settings.rc4KeyConstant.end(), key.begin());
+    key[14] = crcLow;
+    key[15] = crcHigh;
+    Rc4 rc4(key);
+    rc4.apply(body);
+    std::fill(key.begin(), key.end(), 0);
+}
+
+Bytes SealDatagram(ConfigHeader header, ByteView stream, const ProtocolSettings& settings)
+{
+    writeLe16(header.bytes, 8, stream.empty() ? 0 : Crc16AugCcitt(stream));
+    Bytes d(header.bytes.begin(), header.bytes.end());
+    d.insert(d.end(), stream.begin(), stream.end());
+    cipher(settings, header.bytes[8], header.bytes[9], std::span<uint8_t>(d).subspan(HeaderSize));
+    return d;
+}
+
+Bytes OpenBody(ByteView datagram, const ProtocolSettings& settings)
+{
+    if (datagram.size() <= HeaderSize) return {};
+    Bytes body(datagram.begin() + HeaderSize, datagram.end());
+    cipher(settings, datagram[8], datagram[9], body);
+    return body;
+}
+
+bool StoredStreamList::insertOrUpdate(const Mac& mac, ByteView stream)
+{
+    if (stream.size() > MaxStoredStream) return false;
+    for (auto& n : m_nodes) {
+        if (n.mac == mac) {
+            n.stream.assign(stream.begin(), stream.end());
+            return true;
+        }
+    }
+    m_nodes.push_back(Node{mac, Bytes(stream.begin(), stream.end())});
+    return true;
+}
+
+const StoredStreamList::Node* StoredStreamList::find(const Mac& mac) const
+{
+    for (const auto& n : m_nodes)
+        if (n.mac == mac) return &n;
+    return nullptr;
+}
+
+static AcceptResult drop(const char* why)
+{
+    trace::line(std::string("configuration reply dropped: ") + why);
+    return AcceptResult::Dropped;
+}
+
+AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram, const ProtocolSettings& settings)
+{
+    ex.current = DeviceConfig{};
+    ex.currentHeader = ConfigHeader{};
+    if (datagram.empty()) return AcceptResult::Dropped;
+    // A datagram shorter than the header has no header to read; one longer than a receive
+    // can hold has been cut by the receive.
+    if (datagram.size() < HeaderSize) return drop("shorter than its header");
+    if (datagram.size() > MaxDatagram) return drop("longer than a datagram may be");
+    std::copy_n(datagram.begin(), HeaderSize, ex.currentHeader.bytes.begin());
+    const ConfigHeader& h = ex.currentHeader;
+    if (ex.modules.size() >= MaxModules) return drop("module table full");
+    if (!h.magicOk()) return drop("not the configuration protocol");
+    if (!h.isReply()) return drop("not a reply");
+
+    const bool search = ex.command == CommandSearch;
+    if (!search) {
+        const bool fromTarget = h.mac() == ex.request.mac;
+        const bool fromReplyAddress = h.doNotStore() && sender == ex.request.replyAddress;
+        if (!fromTarget && !fromReplyAddress) return drop("not from the module being written");
+    }
+
+    Bytes stream = OpenBody(datagram, settings);
+    if (DecodeElements(stream, ex.current) != DecodeStatus::Ok) {
+        ex.current = DeviceConfig{};
+        return AcceptResult::Dropped; // DecodeElements has traced why
+    }
+    DeviceConfig& c = ex.current;
+    c.versionMajor = h.version(1);
+    c.versionMinor = static_cast<uint16_t>(h.version(2) << 8 | h.version(3));
+    ApplyModelRules(c, h.modelByte(), h.version(1), h.version(2), h.version(3));
+    c.mac = h.mac();
+    c.replyAddress = sender;
+
+    if (search) {
+        for (const auto& m : ex.modules)
+            if (m.config.mac == c.mac) return AcceptResult::Duplicate;
+        ex.modules.push_back(FoundModule{h, c});
+        if (ex.stored && !h.doNotStore()) ex.stored->insertOrUpdate(c.mac, stream);
+        return AcceptResult::Accepted;
+    }
+    ex.replyReceived = true;
+    ex.modules.clear();
+    ex.modules.push_back(FoundModule{h, c});
+    const uint8_t cmd = h.command();
+    if (ex.stored && !h.doNotStore() && (cmd == 2 || cmd == 3 || cmd == 4))
+        ex.stored->insertOrUpdate(c.mac, stream);
+    return AcceptResult::Accepted;
+}
+
+namespace {
+
+struct Span {
+    uint8_t type, index;
+    std::size_t offset, length;
+};
+
+std::optional<std::vector<Span>> walk(ByteView stream)
+{
+    std::vector<Span> out;
+    ElementWalker w(stream);
+    ElementView e;
+    for (;;) {
+        auto step = w.next(e);
+        if (step == ElementWalker::Step::End) return out;
+        if (step != ElementWalker::Step::Element) return std::nullopt;
+        out.push_back({e.type, e.index, e.offset, e.length});
+    }
+}
+
+} // namespace
+
+std::optional<Bytes> PatchStoredStream(ByteView built, ByteView stored, std::size_t maxLength)
+{
+    auto b = walk(built);
+    auto s = walk(stored);
+    if (!b || !s) return std::nullopt;
+    auto findBuilt = [&](uint8_t type, uint8_t index) -> const Span* {
+        for (const auto& e : *b)
+            if (e.type == type && e.index == index) return &e;
+        return nullptr;
+    };
+    Bytes out;
+    std::vector<const Span*> used;
+    for (const auto& e : *s) {
+        if (e.type == 0) continue; // fillers are added again below when needed
+        const Span* nb = findBuilt(e.type, e.index);
+        if (nb && std::find(used.begin(), used.end(), nb) == used.end()) {
+            used.push_back(nb);
+            out.insert(out.end(), built.begin() + static_cast<std::ptrdiff_t>(nb->offset),
+                       built.begin() + static_cast<std::ptrdiff_t>(nb->offset + nb->length));
+        } else {
+            out.insert(out.end(), stored.begin() + static_cast<std::ptrdiff_t>(e.offset),
+                       stored.begin() + static_cast<std::ptrdiff_t>(e.offset + e.length));
+        }
+    }
+    for (const auto& e : *b) {
+        if (e.type == 0 || std::find(used.begin(), used.end(), &e) != used.end()) continue;
+        out.insert(out.end(), built.begin() + static_cast<std::ptrdiff_t>(e.offset),
+                   built.begin() + static_cast<std::ptrdiff_t>(e.offset + e.length));
+    }
+    if (!out.empty() && out.size() % 256 == 0) AppendElement(out, 0, 0, {});
+    if (out.size() > maxLength) return std::nullopt;
+    return out;
+}
+
+Bytes BuildSearchRequest()
+{
+    auto h = MakeRequestHeader(CommandSearch, Mac{});
+    return Bytes(h.bytes.begin(), h.bytes.end());
+}
+
+WriteRequest BuildWriteRequest(const DeviceConfig& record, const StoredStreamList& stored,
+                               const ProtocolSettings& settings)
+{
+    WriteRequest r;
+    const auto* node = stored.find(record.mac);
+    if (!node) {
+        r.error = WriteRequestError::NoStoredStream;
+        return r;
+    }
+    Bytes body = EncodeElements(record, settings);
+    if (body.size() < node->stream.size()) {
+        auto patched = PatchStoredStream(body, node->stream, MaxDatagram - HeaderSize);
+        if (!patched) {
+            r.error = WriteRequestError::TooLarge;
+            return r;
+        }
+        body = std::move(*patched);
+    }
+    if (body.size() > MaxDatagram - HeaderSize) {
+        r.error = WriteRequestError::TooLarge;
+        return r;
+    }
+    r.datagram = SealDatagram(MakeRequestHeader(CommandWrite, record.mac), body, settings);
+    return r;
+}
+
+} // namespace mst::netcfg

@@ -1,0 +1,260 @@
+// mst-sim as a network module of the configuration protocol on UDP: it answers search and
+// write requests on the address and port it is given (127.0.0.1:50005 in tests, or inside a
+// network namespace the test made).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/protocol_settings.h"
+#include "core/trace.h"
+#include "netcfg/config_exchange.h"
+#include "sim/network_module.h"
+#include "sim/sim_feature.h"
+
+namespace mst::sim {
+namespace {
+
+std::string trim(std::string s)
+{
+    auto b = s.find_first_not_of(" \t\r");
+    auto e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool parseAddress(const std::string& text, uint32_t& out)
+{
+    in_addr a{};
+    if (::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+    out = ntohl(a.s_addr);
+    return true;
+}
+
+bool parseNumber(const std::string& text, unsigned long max, unsigned long& out)
+{
+    try {
+        std::size_t used = 0;
+        out = std::stoul(text, &used, 0);
+        return used == text.size() && out <= max;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+template <std::size_t N>
+bool putText(std::array<uint8_t, N>& field, const std::string& text)
+{
+    if (text.size() > N) return false;
+    field.fill(0);
+    std::memcpy(field.data(), text.data(), text.size());
+    return true;
+}
+
+// "key = value" lines; '#' starts a comment. Errors name the line and key, never a value.
+bool loadModuleConfig(const std::string& path, netcfg::DeviceConfig& c, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        if (trim(line).empty()) continue;
+        auto eq = line.find('=');
+        std::string key = trim(line.substr(0, eq)), value = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
+        unsigned long n = 0;
+        bool ok = eq != std::string::npos;
+        if (!ok) {
+        } else if (key == "product") {
+            ok = parseNumber(value, 0xFFFF, n), c.productCode = static_cast<uint16_t>(n);
+        } else if (key == "product_ext") {
+            ok = parseNumber(value, 0xFFFF, n), c.productCodeExt = static_cast<uint16_t>(n);
+        } else if (key == "ip") {
+            ok = parseAddress(value, c.localIp);
+        } else if (key == "mask") {
+            ok = parseAddress(value, c.subnetMask);
+        } else if (key == "gateway") {
+            ok = parseAddress(value, c.gateway);
+        } else if (key == "dns") {
+            ok = parseAddress(value, c.dnsServer);
+        } else if (key == "options") {
+            ok = parseNumber(value, 0xFFFFFFFF, n), c.options = static_cast<uint32_t>(n);
+        } else if (key == "wifi_flags") {
+            ok = parseNumber(value, 0xFFFFFFFF, n), c.wifiFlags = static_cast<uint32_t>(n);
+        } else if (key == "ssid") {
+            ok = putText(c.ssid, value);
+        } else if (key == "wpa_passphrase") {
+            ok = putText(c.wpaPassphrase, value);
+        } else if (key == "password") {
+            auto hex = fromHex(value);
+            ok = hex && hex->size() == c.password.size();
+            if (ok) std::copy(hex->begin(), hex->end(), c.password.begin());
+        } else if (key.rfind("port", 0) == 0 && key.size() > 6 && key[4] >= '0' && key[4] <= '3' && key[5] == '_') {
+            auto& p = c.ports[static_cast<std::size_t>(key[4] - '0')];
+            std::string what = key.substr(6);
+            p.present = true;
+            if (what == "local_port") {
+                ok = parseNumber(value, 0xFFFF, n), p.setLocalPort(static_cast<uint16_t>(n));
+            } else if (what == "mode") {
+                ok = parseNumber(value, 0xFF, n), p.netSettings[12] = static_cast<uint8_t>(n);
+            } else {
+                ok = false;
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = path + ":" + std::to_string(lineNo) + ": bad or unknown setting '" + key + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+class NetworkModuleFeature final : public Feature {
+public:
+    void addOptions(CLI::App& app) override
+    {
+        const char* g = "Network module";
+        // A transport like --tcp: asking only for the module leaves the printer's default port alone.
+        app.add_option("--netmod-udp", m_address, "answer as a network module on HOST:PORT (UDP, e.g. 127.0.0.1:50005)")
+            ->group("Transports");
+        app.add_option("--netmod-mac", m_macText, "the module's MAC (default 00:30:F9:00:00:01)")->group(g);
+        app.add_option("--netmod-model", m_model, "the model byte of replies (default 0x15)")->group(g);
+        app.add_option("--netmod-version", m_versionText, "version bytes V1.V2.V3 (default 1.2.4)")->group(g);
+        app.add_option("--netmod-config", m_configPath,
+                       "FILE of 'key = value' lines: product, product_ext, ip, mask, gateway, dns, options, "
+                       "wifi_flags, ssid, wpa_passphrase, password (hex), portN_local_port, portN_mode")
+            ->group(g);
+        app.add_option("--netmod-write-status", m_writeStatus, "answer writes with this status: 0, 2 or 3")
+            ->check(CLI::IsMember({0, 2, 3}))
+            ->group(g);
+        app.add_flag("--netmod-no-store", m_noStore, "set the do-not-store bit (header byte 5 bit 1) in replies")
+            ->group(g);
+    }
+
+    bool start(EventLoop& loop, std::string& error) override
+    {
+        if (m_address.empty()) return true;
+        auto settings = loadProtocolSettings();
+        if (!settings.settings) {
+            error = settings.error;
+            return false;
+        }
+        NetworkModule::Identity id;
+        auto mac = fromHex(removeColons(m_macText));
+        if (!mac || mac->size() != 6) {
+            error = "--netmod-mac takes six hexadecimal pairs, such as 00:30:F9:00:00:01";
+            return false;
+        }
+        std::copy(mac->begin(), mac->end(), id.mac.begin());
+        unsigned long model = 0;
+        if (!parseNumber(m_model, 0xFF, model)) {
+            error = "--netmod-model takes a number from 0 to 255";
+            return false;
+        }
+        id.model = static_cast<uint8_t>(model);
+        unsigned v[3];
+        char tail = 0;
+        if (std::sscanf(m_versionText.c_str(), "%u.%u.%u%c", &v[0], &v[1], &v[2], &tail) != 3 || v[0] > 255 ||
+            v[1] > 255 || v[2] > 255) {
+            error = "--netmod-version takes three numbers from 0 to 255, such as 1.2.4";
+            return false;
+        }
+        for (int i = 0; i < 3; ++i) id.version[static_cast<std::size_t>(i)] = static_cast<uint8_t>(v[i]);
+
+        netcfg::DeviceConfig config;
+        config.productCode = 0x15;
+        config.localIp = 0x7F000001;
+        config.subnetMask = 0xFF000000;
+        config.ports[0].present = true;
+        config.ports[0].setLocalPort(1470);
+        if (!m_configPath.empty() && !loadModuleConfig(m_configPath, config, error)) return false;
+
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        auto colon = m_address.rfind(':');
+        unsigned long port = 0;
+        if (colon == std::string::npos || !parseNumber(m_address.substr(colon + 1), 65535, port) ||
+            ::inet_pton(AF_INET, m_address.substr(0, colon).c_str(), &sa.sin_addr) != 1) {
+            error = "--netmod-udp takes an IPv4 address and a port, such as 127.0.0.1:50005";
+            return false;
+        }
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        int one = 1;
+        if (m_fd < 0 || ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+            error = "cannot bind UDP " + m_address + ": " + std::strerror(errno);
+            return false;
+        }
+        m_module.emplace(id, config, *settings.settings);
+        if (m_writeStatus >= 0) m_module->forceWriteStatus(static_cast<uint8_t>(m_writeStatus));
+        m_module->setDoNotStoreFlag(m_noStore);
+        socklen_t len = sizeof sa;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        char host[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &sa.sin_addr, host, sizeof host);
+        std::printf("netmod: listening %s:%u\n", host, static_cast<unsigned>(ntohs(sa.sin_port)));
+        std::fflush(stdout);
+        m_loop = &loop;
+        loop.watch(m_fd, POLLIN, [this](short) { onReadable(); });
+        return true;
+    }
+
+    void stop() override
+    {
+        if (m_fd >= 0) {
+            if (m_loop) m_loop->unwatch(m_fd);
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    static std::string removeColons(std::string s)
+    {
+        std::erase(s, ':');
+        return s;
+    }
+
+    void onReadable()
+    {
+        // Drain what is queued, a bounded number per wake-up.
+        for (int i = 0; i < 64; ++i) {
+            uint8_t buf[netcfg::MaxDatagram + 1];
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            ssize_t n = ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0) return;
+            auto reply = m_module->handle(ByteView(buf, static_cast<std::size_t>(n)));
+            trace::line("netmod: " + std::to_string(n) + "-byte datagram, " +
+                        (reply ? std::to_string(reply->size()) + "-byte reply" : std::string("ignored")));
+            if (reply)
+                ::sendto(m_fd, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+        }
+    }
+
+    std::string m_address, m_macText = "00:30:F9:00:00:01", m_model = "0x15", m_versionText = "1.2.4", m_configPath;
+    int m_writeStatus = -1;
+    bool m_noStore = false;
+    int m_fd = -1;
+    EventLoop* m_loop = nullptr;
+    std::optional<NetworkModule> m_module;
+};
+
+const RegisterFeature kRegister([] { return std::make_unique<NetworkModuleFeature>(); });
+
+} // namespace
+} // namespace mst::sim

@@ -1,0 +1,69 @@
+// Hostile bytes into the configuration-protocol decoders: the first byte picks the entry
+// point (element stream, search reply, write reply, stored-stream patch), the rest is the
+// input. Invariants that must hold on any input abort when broken.
+#include <cstdint>
+#include <cstdlib>
+
+#include "netcfg/config_element.h"
+#include "netcfg/config_exchange.h"
+#include "netcfg/device_config.h"
+
+using namespace mst;
+using namespace mst::netcfg;
+
+static const ProtocolSettings& settings()
+{
+    static const ProtocolSettings s = loadProtocolSettings().settings.value_or(ProtocolSettings{});
+    return s;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    const ByteView in(data + 1, size - 1);
+    switch (data[0] % 4) {
+    case 0: {
+        DeviceConfig c;
+        if (DecodeElements(in, c) != DecodeStatus::Ok) break;
+        // Whatever was decoded must encode into a stream that decodes again.
+        DeviceConfig again;
+        if (DecodeElements(EncodeElements(c, settings()), again) != DecodeStatus::Ok) std::abort();
+        break;
+    }
+    case 1: {
+        StoredStreamList stored;
+        ConfigExchange ex;
+        ex.command = CommandSearch;
+        ex.stored = &stored;
+        auto first = AcceptReply(ex, 0x7F000001, in, settings());
+        auto second = AcceptReply(ex, 0x7F000001, in, settings());
+        if (ex.modules.size() > 1 || stored.size() > ex.modules.size()) std::abort();
+        if (first == AcceptResult::Accepted && second != AcceptResult::Duplicate) std::abort();
+        break;
+    }
+    case 2: {
+        StoredStreamList stored;
+        ConfigExchange ex;
+        ex.command = CommandWrite;
+        if (in.size() >= 16) std::copy(in.begin() + 10, in.begin() + 16, ex.request.mac.begin());
+        ex.request.replyAddress = 0x7F000001;
+        ex.stored = &stored;
+        AcceptReply(ex, 0x7F000001, in, settings());
+        if (ex.modules.size() > 1 || ex.replyReceived != (ex.modules.size() == 1)) std::abort();
+        break;
+    }
+    case 3: {
+        if (in.empty()) break;
+        const std::size_t cut = std::min<std::size_t>(in[0] * 8u, in.size() - 1);
+        ByteView rest = in.subspan(1);
+        auto patched = PatchStoredStream(rest.first(cut), rest.subspan(cut), MaxDatagram - HeaderSize);
+        if (patched) {
+            DeviceConfig c;
+            if (patched->size() > MaxDatagram - HeaderSize || DecodeElements(*patched, c) != DecodeStatus::Ok)
+                std::abort();
+        }
+        break;
+    }
+    }
+    return 0;
+}
