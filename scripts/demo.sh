@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
-# Builds the programs, starts the virtual printer on a pseudo-terminal mapped to COM1 and
-# on TCP 127.0.0.1:9100, and talks to it through COM1 and then through Wi-Fi (TCP).
+# Builds the programs, starts the virtual printer on a pseudo-terminal mapped to COM1, on
+# TCP 127.0.0.1 and as a fake USB printer, and talks to it through COM1, Wi-Fi (TCP) and USB.
+# MST_BUILD_DIR chooses the build folder (default: build); MST_DEMO_TCP the TCP address
+# (default 127.0.0.1:9100; 127.0.0.1:0 takes any free port).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target mst mst-sim >/dev/null
+build=${MST_BUILD_DIR:-build}
+tcp=${MST_DEMO_TCP:-127.0.0.1:9100}
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j "$(nproc)" --target mst mst-sim >/dev/null
 run=$(mktemp -d)
-./build/bin/mst-sim --pty-link "$run/printer" --tcp 127.0.0.1:9100 --emulation cpcl --model RX-D4 &
+sim=
+cleanup() {
+  if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; fi
+  rm -rf "$run"
+}
+trap cleanup EXIT
+"$build/bin/mst-sim" --pty-link "$run/printer" --tcp "$tcp" --usb-root "$run/usb" \
+  --emulation cpcl --model RX-D4 >"$run/ready" 2>"$run/errors" &
 sim=$!
-trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null; rm -rf "$run"' EXIT
-for _ in $(seq 50); do [ -e "$run/printer" ] && break; sleep 0.1; done
+# The simulator prints one ready line per transport; wait (bounded) for all three.
+for _ in $(seq 100); do
+  [ "$(grep -c -E '^(pty|tcp|usb):' "$run/ready" 2>/dev/null)" = 3 ] && break
+  kill -0 "$sim" 2>/dev/null || { cat "$run/errors" >&2; exit 1; }
+  sleep 0.1
+done
+if [ "$(grep -c -E '^(pty|tcp|usb):' "$run/ready")" != 3 ]; then
+  echo "demo: the virtual printer did not start" >&2; cat "$run/errors" >&2; exit 1
+fi
+port=$(sed -n 's/^tcp: listening .*:\([0-9]*\)$/\1/p' "$run/ready")
+echo "== virtual printer:"; sed 's/^/   /' "$run/ready"
 echo "== mst probe over COM1 (mapped to the virtual printer's pseudo-terminal)"
-./build/bin/mst --port COM1 --map "COM1=$run/printer" probe
-echo "== mst probe over Wi-Fi (TCP 127.0.0.1:9100)"
-./build/bin/mst --port tcp:127.0.0.1:9100 --json probe
+"$build/bin/mst" --port COM1 --map "COM1=$run/printer" probe
+echo "== mst probe over Wi-Fi (TCP 127.0.0.1:$port)"
+"$build/bin/mst" --port "tcp:127.0.0.1:$port" --json probe
+echo "== mst probe over USB (the virtual printer's fake USB tree)"
+MST_USB_ROOT="$run/usb" "$build/bin/mst" --port USB probe

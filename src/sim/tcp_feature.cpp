@@ -1,0 +1,152 @@
+// The printer's Wi-Fi interface: a raw TCP port (9100 on a real printer). Clients are
+// served one after the other, as the printer does; the next waits in the listen queue
+// until the current one goes away. A client that drops never stops the simulator.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/trace.h"
+#include "sim/sim_feature.h"
+#include "sim/sim_printer.h"
+
+namespace mst::sim {
+namespace {
+
+class TcpFeature final : public Feature {
+public:
+    void addOptions(CLI::App& app) override
+    {
+        m_app = &app;
+        app.add_option("--tcp", m_address, "listen on HOST:PORT (default 127.0.0.1:9100 when no transport is given; "
+                                           "port 0 picks a free one)")
+            ->group("Transports");
+    }
+
+    bool start(EventLoop& loop, std::string& error) override
+    {
+        if (m_address.empty()) {
+            // Default transport: only when no transport option at all was given.
+            for (const CLI::Option* o : m_app->get_options())
+                if (o->get_group() == "Transports" && o->count() > 0) return true;
+            m_address = "127.0.0.1:9100";
+        }
+        m_loop = &loop;
+        auto colon = m_address.rfind(':');
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        int port = -1;
+        if (colon != std::string::npos) {
+            try {
+                std::size_t used = 0;
+                port = std::stoi(m_address.substr(colon + 1), &used);
+                if (used != m_address.size() - colon - 1) port = -1;
+            } catch (const std::exception&) {
+                port = -1;
+            }
+        }
+        if (colon == std::string::npos || port < 0 || port > 65535 ||
+            ::inet_pton(AF_INET, m_address.substr(0, colon).c_str(), &sa.sin_addr) != 1) {
+            error = "--tcp takes an IPv4 address and a port, such as 127.0.0.1:9100";
+            return false;
+        }
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        if (!SimPrinter::instance().start(error)) return false;
+
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        int one = 1;
+        if (m_listen < 0 || ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+            ::bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(m_listen, 8) != 0) {
+            error = "cannot listen on " + m_address + ": " + std::strerror(errno);
+            return false;
+        }
+        socklen_t len = sizeof sa;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
+        char host[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &sa.sin_addr, host, sizeof host);
+        std::printf("tcp: listening %s:%u\n", host, static_cast<unsigned>(ntohs(sa.sin_port)));
+        std::fflush(stdout);
+        watchListener();
+        return true;
+    }
+
+    void stop() override
+    {
+        dropClient();
+        if (m_listen >= 0) ::close(m_listen);
+        m_listen = -1;
+    }
+
+private:
+    void watchListener()
+    {
+        m_loop->watch(m_listen, POLLIN, [this](short) { acceptClient(); });
+    }
+
+    void acceptClient()
+    {
+        int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return; // the client gave up before we took it, or a transient error
+        // One client at a time: the listener is not watched until this one goes away.
+        m_loop->unwatch(m_listen);
+        m_client = fd;
+        m_answered = false;
+        m_sender = std::make_unique<ReplySender>(*m_loop, fd, Transport::Tcp);
+        SimPrinter::instance().resetStream(Transport::Tcp);
+        trace::line("sim tcp: client connected");
+        m_loop->watch(fd, POLLIN, [this](short) { readClient(); });
+    }
+
+    void readClient()
+    {
+        uint8_t buf[4096];
+        ssize_t n = ::recv(m_client, buf, sizeof buf, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n <= 0) {
+            trace::line("sim tcp: client went away");
+            dropClient();
+            watchListener();
+            return;
+        }
+        auto& printer = SimPrinter::instance();
+        if (printer.config().dropAfterChallenge && m_answered) {
+            // The frame is still logged: the test wants to see what was sent before the drop.
+            printer.receive(ByteView(buf, static_cast<std::size_t>(n)), Transport::Tcp);
+            trace::line("sim tcp: dropping the client as asked");
+            dropClient();
+            watchListener();
+            return;
+        }
+        auto replies = printer.receive(ByteView(buf, static_cast<std::size_t>(n)), Transport::Tcp);
+        if (!replies.empty()) m_answered = true;
+        m_sender->send(std::move(replies), printer.config().firmware.splitBytes > 0);
+    }
+
+    void dropClient()
+    {
+        if (m_client < 0) return;
+        m_sender.reset();
+        m_loop->unwatch(m_client);
+        ::close(m_client);
+        m_client = -1;
+        SimPrinter::instance().resetStream(Transport::Tcp);
+    }
+
+    CLI::App* m_app = nullptr;
+    EventLoop* m_loop = nullptr;
+    std::string m_address;
+    int m_listen = -1;
+    int m_client = -1;
+    bool m_answered = false;
+    std::unique_ptr<ReplySender> m_sender;
+};
+
+const RegisterFeature kRegister([] { return std::make_unique<TcpFeature>(); });
+
+} // namespace
+} // namespace mst::sim

@@ -1,0 +1,37 @@
+// Arbitrary bytes into the printer firmware model, cut into reads of arbitrary sizes on
+// arbitrary transports: it must never crash, read out of bounds or answer out of shape.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "sim/printer_firmware.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace mst::sim;
+    if (size < 1) return 0;
+    mst::ProtocolSettings settings;
+    settings.challengeMask = {0x11, 0x22, 0x33, 0x44, 0x55};
+    // The first byte picks the misbehaviours and the split size.
+    const uint8_t flags = data[0];
+    FirmwareOptions options;
+    options.wrongChallenge = flags & 0x01;
+    options.silent = flags & 0x02;
+    options.garbage = flags & 0x04;
+    options.splitBytes = (flags >> 4) & 0x07;
+    PrinterFirmware fw(settings, options);
+    std::size_t at = 1;
+    while (at < size) {
+        // Each read: a control byte (transport and length), then that many bytes.
+        const uint8_t control = data[at++];
+        const auto transport = static_cast<Transport>(control % 3);
+        const std::size_t len = std::min<std::size_t>(control / 3 + 1, size - at);
+        auto replies = fw.receive(mst::ByteView(data + at, len), transport);
+        for (const auto& r : replies) {
+            if (r.empty()) std::abort();
+            if (options.splitBytes && r.size() > options.splitBytes) std::abort();
+        }
+        at += len;
+    }
+    return 0;
+}

@@ -1,0 +1,191 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace mst::test {
+namespace {
+
+double nowSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double seconds(const timeval& tv)
+{
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+}
+
+} // namespace
+
+ChildProcess::~ChildProcess()
+{
+    stop();
+}
+
+bool ChildProcess::start(const std::string& path, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env)
+{
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return false;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return false;
+    }
+    // Everything exec needs is built before fork: the child only dups and execs.
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        if (!env.count(entry.substr(0, entry.find('=')))) envText.push_back(entry);
+    }
+    for (auto& [k, v] : env) envText.push_back(k + "=" + v);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::execve(path.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    if (m_pid < 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        return false;
+    }
+    m_out = out[0];
+    m_err = err[0];
+    return true;
+}
+
+bool ChildProcess::readSome(int timeoutMs)
+{
+    pollfd p[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
+    if (m_out < 0 && m_err < 0) return false;
+    if (::poll(p, 2, timeoutMs) <= 0) return false;
+    char buf[4096];
+    bool any = false;
+    for (int i = 0; i < 2; ++i) {
+        int& fd = i == 0 ? m_out : m_err;
+        if (fd < 0 || !p[i].revents) continue;
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            (i == 0 ? m_outBuf : m_errBuf).append(buf, static_cast<std::size_t>(n));
+            any = true;
+        } else if (n == 0 || errno != EINTR) {
+            ::close(fd);
+            fd = -1;
+            any = true;
+        }
+    }
+    return any;
+}
+
+std::optional<std::string> ChildProcess::waitForLine(const std::string& prefix, int timeoutMs)
+{
+    const double deadline = nowSeconds() + timeoutMs / 1000.0;
+    std::size_t scanned = 0;
+    for (;;) {
+        for (auto nl = m_outBuf.find('\n', scanned); nl != std::string::npos; nl = m_outBuf.find('\n', scanned)) {
+            std::string line = m_outBuf.substr(scanned, nl - scanned);
+            scanned = nl + 1;
+            m_lines.push_back(line);
+            if (line.rfind(prefix, 0) == 0) {
+                m_outBuf.erase(0, scanned);
+                return line;
+            }
+        }
+        m_outBuf.erase(0, scanned);
+        scanned = 0;
+        const double left = deadline - nowSeconds();
+        if (left <= 0 || m_out < 0) return std::nullopt;
+        readSome(static_cast<int>(left * 1000) + 1);
+    }
+}
+
+RunResult ChildProcess::finish(int timeoutMs)
+{
+    RunResult r;
+    const double started = nowSeconds();
+    const double deadline = started + timeoutMs / 1000.0;
+    while (m_out >= 0 || m_err >= 0) {
+        const double left = deadline - nowSeconds();
+        if (left <= 0) {
+            r.timedOut = true;
+            ::kill(m_pid, SIGKILL);
+            break;
+        }
+        readSome(static_cast<int>(left * 1000) + 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (m_pid > 0 && ::wait4(m_pid, &status, 0, &usage) == m_pid) {
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    m_pid = -1;
+    r.out = m_outBuf;
+    r.err = m_errBuf;
+    r.wallSeconds = nowSeconds() - started;
+    if (m_out >= 0) ::close(m_out);
+    if (m_err >= 0) ::close(m_err);
+    m_out = m_err = -1;
+    return r;
+}
+
+void ChildProcess::signal(int sig)
+{
+    if (m_pid > 0) ::kill(m_pid, sig);
+}
+
+std::optional<int> ChildProcess::stop()
+{
+    std::optional<int> code;
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        bool reaped = false;
+        for (int i = 0; i < 200 && !reaped; ++i) {
+            reaped = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
+            if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!reaped) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+        }
+        code = reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_pid = -1;
+    }
+    if (m_out >= 0) ::close(m_out);
+    if (m_err >= 0) ::close(m_err);
+    m_out = m_err = -1;
+    return code;
+}
+
+RunResult run(const std::string& path, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env, int timeoutMs)
+{
+    ChildProcess p;
+    if (!p.start(path, args, env)) return {};
+    return p.finish(timeoutMs);
+}
+
+} // namespace mst::test

@@ -1,0 +1,65 @@
+#pragma once
+// Child programs for the end-to-end tests: started with fork and exec, their output read
+// through pipes, every wait bounded, and always killed and reaped by the destructor.
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mst::test {
+
+struct RunResult {
+    int exitCode = -1;     // -1 when killed (time-out or signal)
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+    double wallSeconds = 0;
+    double cpuSeconds = 0; // user + system of the child alone (from wait4)
+};
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // Starts `path` with `args`; `env` entries are added to (or replace) this process's
+    // environment. stdout and stderr are piped. False when the program cannot be started.
+    bool start(const std::string& path, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {});
+
+    // The next stdout line that starts with `prefix`, waiting at most `timeoutMs`; lines
+    // read meanwhile are kept in seen().
+    std::optional<std::string> waitForLine(const std::string& prefix, int timeoutMs);
+    const std::vector<std::string>& seen() const { return m_lines; }
+
+    // Waits for the program to end (at most `timeoutMs`, then kills it), collecting its output.
+    RunResult finish(int timeoutMs);
+
+    void signal(int sig);
+    // SIGTERM, then SIGKILL if it has not ended within 2 s; reaps it. Its exit code, or
+    // -1 when it had to be killed or died of a signal; nothing when it was not running.
+    std::optional<int> stop();
+    pid_t pid() const { return m_pid; }
+
+private:
+    bool readSome(int timeoutMs);
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::string m_outBuf;
+    std::string m_errBuf;
+    std::vector<std::string> m_lines;
+};
+
+// Runs a program to its end (bounded) and returns what it did.
+RunResult run(const std::string& path, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {}, int timeoutMs = 30000);
+
+} // namespace mst::test

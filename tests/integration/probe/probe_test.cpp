@@ -1,0 +1,339 @@
+// mst probe against the virtual printer on every transport: what it prints, what it
+// sends, and how it fails when the printer misbehaves.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "sim_fixture.h"
+
+namespace mst::test {
+namespace {
+
+// Challenge frames as each transport sends them (introducer, '^', '?').
+std::string challengeIntroducer(Via via) { return via == Via::Serial ? "1C5E3F" : "1B5E3F"; }
+std::string transportName(Via via) { return via == Via::Serial ? "serial" : via == Via::Tcp ? "tcp" : "usb"; }
+
+class ProbeEachTransport : public testing::TestWithParam<Via> {};
+
+TEST_P(ProbeEachTransport, ReportsEmulationAndModel)
+{
+    const Via via = GetParam();
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(via, {"--emulation", "cpcl", "--model", "RX-D4"}));
+    RunResult r = sim.mst({"--json", "probe"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out;
+    EXPECT_EQ(j["port"], sim.portArgs()[1]);
+    EXPECT_EQ(j["emulation"], "CPCL");
+    EXPECT_EQ(j["model"], "RX-D4");
+    EXPECT_EQ(j["modelIndex"], 3);
+
+    // On the wire: this transport's challenge form, the emulation query, CPCL's model query.
+    const std::string hex = sim.receivedHex(transportName(via));
+    EXPECT_TRUE(holdsBytes(hex, challengeIntroducer(via))) << hex;
+    EXPECT_TRUE(holdsBytes(hex, "1C4543")) << hex;
+    EXPECT_TRUE(holdsBytes(hex, "1B76")) << hex;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProbeEachTransport, testing::Values(Via::Serial, Via::Tcp, Via::Usb),
+                         [](const testing::TestParamInfo<Via>& i) { return std::string(viaName(i.param)); });
+
+struct EmulationCase {
+    const char* option;
+    const char* name;
+    const char* modelQueryHex; // nullptr: this emulation has no model query
+};
+
+void PrintTo(const EmulationCase& c, std::ostream* os) { *os << c.option; }
+
+class ProbeEachEmulation : public testing::TestWithParam<EmulationCase> {};
+
+TEST_P(ProbeEachEmulation, JsonOverTcp)
+{
+    const EmulationCase& c = GetParam();
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--emulation", c.option, "--model", "RX-C3"}));
+    RunResult r = sim.mst({"--json", "probe"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out;
+    EXPECT_EQ(j["emulation"], c.name);
+    const std::string hex = sim.receivedHex("tcp");
+    if (c.modelQueryHex) {
+        EXPECT_EQ(j["model"], "RX-C3");
+        EXPECT_EQ(j["modelIndex"], 2);
+        EXPECT_TRUE(holdsBytes(hex, c.modelQueryHex)) << hex;
+    } else {
+        EXPECT_TRUE(j["model"].is_null()) << r.out;
+        EXPECT_TRUE(j["modelIndex"].is_null()) << r.out;
+        EXPECT_FALSE(holdsBytes(hex, "1B76") || holdsBytes(hex, "1D4943")) << "model query sent: " << hex;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulations, ProbeEachEmulation,
+                         testing::Values(EmulationCase{"escpos", "ESC/POS", "1D4943"},
+                                         EmulationCase{"cpcl", "CPCL", "1B76"},
+                                         EmulationCase{"mpcl", "MPCL", nullptr},
+                                         EmulationCase{"zpl", "ZPL", "1B76"},
+                                         EmulationCase{"epl", "EPL", nullptr},
+                                         EmulationCase{"dpl", "DPL", nullptr}),
+                         [](const testing::TestParamInfo<EmulationCase>& i) { return std::string(i.param.option); });
+
+TEST(Probe, TextOutputNamesEmulationAndModel)
+{
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Serial, {"--emulation", "zpl", "--model", "RX-F6"}));
+    RunResult r = sim.mst({"probe"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("ZPL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("RX-F6"), std::string::npos) << r.out;
+}
+
+TEST(Probe, OnePrinterBehindEveryDoor)
+{
+    // An emulation switched over TCP is what the serial side reports next.
+    SimPrinter sim;
+    ASSERT_TRUE(sim.startWith({"--tcp", "127.0.0.1:0", "--pty-link", sim.ptyLink(), "--log", sim.logPath()}));
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(sim.tcpPort()));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    const uint8_t setZpl[] = {0x1C, 'E', 'S', 0x03};
+    ASSERT_EQ(::send(fd, setZpl, sizeof setZpl, 0), 4);
+    ::close(fd);
+    // The switch is applied when the simulator reads it; the log line shows it was read.
+    for (int i = 0; i < 200 && !holdsBytes(sim.receivedHex("tcp"), "1C455303"); ++i) ::usleep(10000);
+    RunResult r = sim.mst({"--json", "probe"}, Via::Serial);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["emulation"], "ZPL");
+}
+
+TEST(Probe, SerialPortClosedAndReopened)
+{
+    // Programs open and close the port for every command; the printer must stay reachable.
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Serial, {"--emulation", "epl"}));
+    for (int i = 0; i < 3; ++i) {
+        RunResult r = sim.mst({"--json", "probe"});
+        ASSERT_EQ(r.exitCode, 0) << "run " << i << ": " << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["emulation"], "EPL");
+    }
+}
+
+TEST(Probe, TcpClientsOneAfterAnotherAndDroppedOnes)
+{
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--model", "RX-B2"}));
+    // A client that connects, sends half a command and vanishes must not stop the printer.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(sim.tcpPort()));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    const uint8_t half[] = {0x1B, '^', '?', 0x05};
+    ASSERT_EQ(::send(fd, half, sizeof half, 0), 4);
+    ::close(fd);
+    for (int i = 0; i < 2; ++i) {
+        RunResult r = sim.mst({"--json", "probe"});
+        ASSERT_EQ(r.exitCode, 0) << "run " << i << ": " << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["model"], "RX-B2");
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    Via via;
+    std::vector<std::string> simOptions;
+    const char* message;
+    int exitCode;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbeFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ProbeFailure, MessageAndExitCode)
+{
+    const FailureCase& c = GetParam();
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(c.via, c.simOptions));
+    RunResult r = sim.mst({"probe"});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("emulation:"), std::string::npos) << r.out;
+    // Every failure is bounded: the longest is the emulation query's 201 polls (about 2 s)
+    // after an open; the slack is generous, this is no timing test.
+    EXPECT_LT(r.wallSeconds, 20.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misbehaviours, ProbeFailure,
+    testing::Values(
+        FailureCase{"WrongChallengeSerial", Via::Serial, {"--wrong-challenge"}, "Serial Port Open Failed", 4},
+        FailureCase{"WrongChallengeTcp", Via::Tcp, {"--wrong-challenge"}, "Wi-Fi Port Open Failed", 4},
+        FailureCase{"WrongChallengeUsb", Via::Usb, {"--wrong-challenge"}, "USB Port Open Failed", 4},
+        FailureCase{"MuteSerial", Via::Serial, {"--mute"}, "Serial Port Open Failed", 4},
+        FailureCase{"MuteTcp", Via::Tcp, {"--mute"}, "Wi-Fi Port Open Failed", 4},
+        FailureCase{"SilentSerial", Via::Serial, {"--silent"}, "No Response in printer", 5},
+        FailureCase{"SilentTcp", Via::Tcp, {"--silent"}, "No Response in printer", 5},
+        FailureCase{"SilentUsb", Via::Usb, {"--silent"}, "No Response in printer", 5},
+        FailureCase{"GarbageSerial", Via::Serial, {"--garbage"}, "Failed to read emulation", 6},
+        FailureCase{"GarbageTcp", Via::Tcp, {"--garbage"}, "Failed to read emulation", 6},
+        FailureCase{"DroppedMidExchangeTcp", Via::Tcp, {"--drop"}, "No Response in printer", 5}),
+    [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST(Probe, NoPrinterThere)
+{
+    // USB: a tree with no printer in it. TCP: a port on 127.0.0.1 where nothing listens.
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/sys/class/usbmisc");
+    std::filesystem::create_directories(dir.path() + "/dev/usb");
+    RunResult usb = run(mstPath(), {"--port", "USB", "probe"}, {{"MST_USB_ROOT", dir.path()}, {"LC_ALL", "C"}});
+    EXPECT_EQ(usb.exitCode, 3) << usb.err;
+    EXPECT_NE(usb.err.find("USB Port Open Failed"), std::string::npos) << usb.err;
+
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd); // the port is now free and nobody listens on it
+    RunResult tcp = run(mstPath(), {"--port", "tcp:127.0.0.1:" + std::to_string(ntohs(sa.sin_port)), "probe"},
+                        {{"LC_ALL", "C"}});
+    EXPECT_EQ(tcp.exitCode, 3) << tcp.err;
+    EXPECT_NE(tcp.err.find("Wi-Fi Port Open Failed"), std::string::npos) << tcp.err;
+}
+
+TEST(Probe, SplitRepliesStillReadTheEmulation)
+{
+    // The challenge answer and the reply come in one-byte pieces 20 ms apart.
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--split", "1", "--emulation", "dpl"}));
+    RunResult r = sim.mst({"--json", "probe"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["emulation"], "DPL");
+}
+
+TEST(Probe, WaitingForASilentPrinterUsesNoCpu)
+{
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--silent"}));
+    RunResult r = sim.mst({"probe"});
+    ASSERT_EQ(r.exitCode, 5) << r.err;
+    // About two seconds of polling; a loop that spins would burn most of them.
+    EXPECT_GT(r.wallSeconds, 1.5);
+    EXPECT_LT(r.cpuSeconds, 0.5) << "mst used " << r.cpuSeconds << " s of CPU in " << r.wallSeconds << " s";
+}
+
+// A listener on 127.0.0.1 whose accept queue is full: the kernel drops further SYNs, so a
+// connection attempt hangs exactly as towards an address where no device answers, and
+// nothing leaves this machine.
+class FullListener {
+public:
+    FullListener()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(m_listen, 0) != 0) return;
+        socklen_t len = sizeof sa;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
+        port = ntohs(sa.sin_port);
+        // Fill the queue: connect until one attempt no longer completes (bounded).
+        for (int i = 0; i < 16; ++i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_clients.push_back(fd);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) continue;
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 300) == 0) {
+                hangs = true;
+                return;
+            }
+        }
+    }
+    ~FullListener()
+    {
+        for (int fd : m_clients) ::close(fd);
+        ::close(m_listen);
+    }
+    int port = 0;
+    bool hangs = false; // a further connect really does not complete
+
+private:
+    int m_listen = -1;
+    std::vector<int> m_clients;
+};
+
+TEST(Probe, TcpConnectGivesUpAfterThreeSeconds)
+{
+    FullListener listener;
+    if (!listener.hangs) GTEST_SKIP() << "this kernel completes connections beyond a full accept queue";
+    RunResult r = run(mstPath(), {"--port", "tcp:127.0.0.1:" + std::to_string(listener.port), "probe"},
+                      {{"LC_ALL", "C"}}, 30000);
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("Wi-Fi Port Open Failed"), std::string::npos) << r.err;
+    // It waited for the connection (not refused at once) and gave up on its own.
+    EXPECT_GT(r.wallSeconds, 2.5);
+    EXPECT_LT(r.wallSeconds, 15.0);
+}
+
+struct SimStartCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    const char* message;
+};
+
+void PrintTo(const SimStartCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatorRefusesToStart : public testing::TestWithParam<SimStartCase> {};
+
+TEST_P(SimulatorRefusesToStart, WithAClearMessage)
+{
+    const SimStartCase& c = GetParam();
+    RunResult r = run(simPath(), c.args, c.env, 10000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("listening"), std::string::npos) << "reported ready: " << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulator, SimulatorRefusesToStart,
+    testing::Values(
+        SimStartCase{"NoProtocolSettings", {"--tcp", "127.0.0.1:0"},
+                     {{"MST_PROTOCOL_SETTINGS", "/nonexistent/protocol.conf"}}, "/nonexistent/protocol.conf"},
+        SimStartCase{"BadTcpAddress", {"--tcp", "localhost:x"}, {}, "--tcp takes an IPv4 address and a port"},
+        SimStartCase{"BadUsbId", {"--usb-root", "/nonexistent/usb", "--usb-id", "12EE:9485"}, {}, "--usb-id takes"},
+        SimStartCase{"LogInMissingFolder", {"--tcp", "127.0.0.1:0", "--log", "/nonexistent/frames.jsonl"}, {},
+                     "/nonexistent/frames.jsonl"},
+        SimStartCase{"UnknownEmulation", {"--emulation", "postscript"}, {}, "--emulation"}),
+    [](const testing::TestParamInfo<SimStartCase>& i) { return std::string(i.param.name); });
+
+TEST(Simulator, PortInUseIsAClearError)
+{
+    SimPrinter first;
+    ASSERT_TRUE(first.start(Via::Tcp, {}));
+    const std::string address = "127.0.0.1:" + std::to_string(first.tcpPort());
+    RunResult r = run(simPath(), {"--tcp", address}, {}, 10000);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("cannot listen on " + address), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace mst::test

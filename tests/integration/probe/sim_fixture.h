@@ -1,0 +1,163 @@
+#pragma once
+// A running mst-sim in a private temporary folder, reached through one transport, and
+// the mst command line that talks to it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "child_process.h"
+
+namespace mst::test {
+
+enum class Via { Serial, Tcp, Usb };
+
+inline const char* viaName(Via v)
+{
+    return v == Via::Serial ? "Serial" : v == Via::Tcp ? "Tcp" : "Usb";
+}
+
+inline void PrintTo(Via v, std::ostream* os) { *os << viaName(v); }
+
+inline std::string mstPath() { return MST_BINARY_DIR "/bin/mst"; }
+inline std::string simPath() { return MST_BINARY_DIR "/bin/mst-sim"; }
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string t = (std::filesystem::temp_directory_path() / "mst-it-XXXXXX").string();
+        if (::mkdtemp(t.data())) m_path = t;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+class SimPrinter {
+public:
+    SimPrinter() = default;
+    SimPrinter(const SimPrinter&) = delete;
+    SimPrinter& operator=(const SimPrinter&) = delete;
+    // The simulator must end cleanly on SIGTERM: a crash or a sanitizer report in it fails
+    // the test that used it.
+    ~SimPrinter()
+    {
+        if (auto code = m_proc.stop()) {
+            EXPECT_EQ(*code, 0) << "mst-sim did not end cleanly";
+        }
+    }
+
+    // Starts mst-sim on `via` with the extra options; false (with a test failure) when it
+    // does not report ready within 10 s.
+    bool start(Via via, std::vector<std::string> options)
+    {
+        m_via = via;
+        options.insert(options.end(), {"--log", logPath()});
+        switch (via) {
+        case Via::Serial: options.insert(options.end(), {"--pty-link", ptyLink()}); break;
+        case Via::Tcp: options.insert(options.end(), {"--tcp", "127.0.0.1:0"}); break;
+        case Via::Usb: options.insert(options.end(), {"--usb-root", usbRoot()}); break;
+        }
+        return startWith(options);
+    }
+
+    // Starts mst-sim with exactly these options (plus nothing); waits for every ready line
+    // the options ask for.
+    bool startWith(const std::vector<std::string>& options)
+    {
+        EXPECT_TRUE(m_proc.start(simPath(), options)) << "cannot start " << simPath();
+        auto has = [&](const char* o) { return std::find(options.begin(), options.end(), o) != options.end(); };
+        if (has("--pty-link") && !m_proc.waitForLine("pty: ", 10000)) return failed("pty");
+        if (has("--usb-root") && !m_proc.waitForLine("usb: plugged ", 10000)) return failed("usb");
+        if (has("--tcp")) {
+            auto line = m_proc.waitForLine("tcp: listening ", 10000);
+            if (!line) return failed("tcp");
+            m_tcpPort = std::stoi(line->substr(line->rfind(':') + 1));
+        }
+        return true;
+    }
+
+    // The mst arguments and environment that reach this printer on `via`.
+    std::vector<std::string> portArgs(Via via) const
+    {
+        switch (via) {
+        case Via::Serial: return {"--port", "COM1", "--map", "COM1=" + ptyLink()};
+        case Via::Tcp: return {"--port", "tcp:127.0.0.1:" + std::to_string(m_tcpPort)};
+        case Via::Usb: return {"--port", "USB"};
+        }
+        return {};
+    }
+    std::vector<std::string> portArgs() const { return portArgs(m_via); }
+
+    // Runs `mst <port options> <args>` in the C locale (English messages).
+    RunResult mst(const std::vector<std::string>& args, Via via) const
+    {
+        std::vector<std::string> all = portArgs(via);
+        all.insert(all.end(), args.begin(), args.end());
+        return run(mstPath(), all, {{"MST_USB_ROOT", usbRoot()}, {"MST_PORT_MAP", ""}, {"LC_ALL", "C"}, {"LANG", "C"}},
+                   60000);
+    }
+    RunResult mst(const std::vector<std::string>& args) const { return mst(args, m_via); }
+
+    // Every byte the printer received on `transport` ("serial", "usb", "tcp"), in order.
+    std::string receivedHex(const std::string& transport) const
+    {
+        std::ifstream in(logPath());
+        std::string all;
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_discarded()) {
+                ADD_FAILURE() << "frame log line is not JSON: " << line;
+                continue;
+            }
+            if (j["transport"] == transport) all += j["hex"].get<std::string>();
+        }
+        return all;
+    }
+
+    ChildProcess& process() { return m_proc; }
+    int tcpPort() const { return m_tcpPort; }
+    std::string ptyLink() const { return m_dir.path() + "/printer"; }
+    std::string usbRoot() const { return m_dir.path() + "/usb"; }
+    std::string logPath() const { return m_dir.path() + "/frames.jsonl"; }
+    const std::string& dir() const { return m_dir.path(); }
+
+private:
+    bool failed(const char* what)
+    {
+        ADD_FAILURE() << "mst-sim did not report its " << what << " side ready; it said:\n"
+                      << m_proc.finish(2000).err;
+        return false;
+    }
+
+    TempDir m_dir;
+    ChildProcess m_proc; // declared after the folder: stopped before the folder goes
+    Via m_via = Via::Tcp;
+    int m_tcpPort = 0;
+};
+
+// True when the hex text holds these bytes at a byte boundary.
+inline bool holdsBytes(const std::string& hex, const std::string& bytesHex)
+{
+    for (auto at = hex.find(bytesHex); at != std::string::npos; at = hex.find(bytesHex, at + 1))
+        if (at % 2 == 0) return true;
+    return false;
+}
+
+} // namespace mst::test

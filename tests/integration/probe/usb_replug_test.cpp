@@ -1,0 +1,108 @@
+// The USB link against the simulator's fake USB printer being unplugged and plugged in
+// again in the middle of a long write, and never coming back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "core/clock.h"
+#include "core/protocol_settings.h"
+#include "link/usb_link.h"
+#include "sim_fixture.h"
+
+namespace mst::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+Bytes payload(std::size_t size)
+{
+    // Letters only: no byte sequence the firmware would take for a command.
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>('A' + (i * 7 + i / 26) % 26);
+    return b;
+}
+
+class UsbReplug : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto load = loadProtocolSettings();
+        ASSERT_TRUE(load.settings) << load.error;
+        mask = load.settings->challengeMask;
+        // The printer takes its data slowly, as one busy printing does, so that the write
+        // is still going when the test pulls the plug.
+        ASSERT_TRUE(sim.start(Via::Usb, {"--read-pause", "10"}));
+        ::setenv("MST_USB_ROOT", sim.usbRoot().c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("MST_USB_ROOT"); }
+
+    // Waits (bounded) until the printer has received at least `bytes` on USB.
+    bool waitForReceived(std::size_t bytes)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (sim.receivedHex("usb").size() / 2 >= bytes) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    ChallengeMask mask{};
+    SimPrinter sim;
+};
+
+TEST_F(UsbReplug, WriteResumesAfterReplugAndEveryByteArrives)
+{
+    UsbLink link(SystemClock::instance(), mask);
+    ASSERT_EQ(link.open(), 0) << link.lastError();
+    ASSERT_EQ(link.verify(), 0);
+    const std::size_t challengeBytes = sim.receivedHex("usb").size() / 2;
+
+    const Bytes data = payload(256 * 1024);
+    auto writing = std::async(std::launch::async, [&] { return link.write(data); });
+    ASSERT_TRUE(waitForReceived(challengeBytes + 32 * 1024));
+    sim.process().signal(SIGUSR1);
+    ASSERT_TRUE(sim.process().waitForLine("usb: unplugged", 10000));
+    // The link notices on its next piece and starts looking for the printer again.
+    for (int i = 0; i < 500 && link.isOpen(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(link.isOpen());
+    ASSERT_NE(writing.wait_for(0ms), std::future_status::ready) << "the write ended while unplugged";
+    sim.process().signal(SIGUSR2);
+    ASSERT_TRUE(sim.process().waitForLine("usb: plugged", 10000));
+
+    ASSERT_EQ(writing.wait_for(60s), std::future_status::ready) << "the write never finished";
+    // Finished, but a piece failed on the way: the write reports it.
+    EXPECT_EQ(writing.get(), 0);
+    EXPECT_TRUE(link.isOpen());
+    ASSERT_TRUE(waitForReceived(challengeBytes + data.size()))
+        << "the printer received " << sim.receivedHex("usb").size() / 2 - challengeBytes << " of " << data.size()
+        << " bytes";
+    // Every byte arrived once and in order: none lost in the unplug, none sent twice.
+    const std::string hex = sim.receivedHex("usb");
+    EXPECT_EQ(hex.size() / 2, challengeBytes + data.size());
+    EXPECT_TRUE(hex.substr(challengeBytes * 2) == toHex(data)) << "the received stream differs from what was written";
+    link.close();
+}
+
+TEST_F(UsbReplug, PrinterThatNeverReturnsEndsTheWrite)
+{
+    UsbLink link(SystemClock::instance(), mask);
+    ASSERT_EQ(link.open(), 0) << link.lastError();
+    sim.process().signal(SIGUSR1);
+    ASSERT_TRUE(sim.process().waitForLine("usb: unplugged", 10000));
+    const auto started = std::chrono::steady_clock::now();
+    auto writing = std::async(std::launch::async, [&] { return link.write(payload(64 * 1024)); });
+    const auto bound = std::chrono::milliseconds(UsbLink::kReconnectLimitMs) + 15s;
+    ASSERT_EQ(writing.wait_for(bound), std::future_status::ready) << "the write waits for ever";
+    EXPECT_EQ(writing.get(), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(UsbLink::kReconnectLimitMs) - 1s);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_FALSE(link.lastError().empty());
+}
+
+} // namespace
+} // namespace mst::test

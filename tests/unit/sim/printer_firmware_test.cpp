@@ -1,0 +1,181 @@
+// The firmware model against hand-built frames: what a printer answers to each command,
+// whatever way the bytes are cut into reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/printer_firmware.h"
+
+namespace mst::sim {
+namespace {
+
+// A mask of our own, not the shipped one, so the expected answers below are worked out by
+// hand: challenge 64 02 33 50 21 XOR mask 01 02 04 08 10 = 65 00 37 58 31.
+ProtocolSettings testSettings()
+{
+    ProtocolSettings s;
+    s.challengeMask = {0x01, 0x02, 0x04, 0x08, 0x10};
+    return s;
+}
+
+const Bytes kSerialChallenge = {0x1C, '^', '?', 0x64, 0x02, 0x33, 0x50, 0x21, 0x00};
+const Bytes kEscChallenge = {0x1B, '^', '?', 0x64, 0x02, 0x33, 0x50, 0x21, 0x0D, 0x0A};
+const Bytes kAnswer = {0x65, 0x00, 0x37, 0x58, 0x31};
+const Bytes kWrongAnswer = {0x9A, 0xFF, 0xC8, 0xA7, 0xCE};
+
+Bytes framed(Bytes answer)
+{
+    answer.insert(answer.begin(), 0x02);
+    answer.push_back(0x03);
+    return answer;
+}
+
+Bytes join(const std::vector<Bytes>& chunks)
+{
+    Bytes all;
+    for (auto& c : chunks) all.insert(all.end(), c.begin(), c.end());
+    return all;
+}
+
+struct Case {
+    const char* name;
+    Transport transport;
+    std::vector<Bytes> reads; // one entry per read()
+    Bytes expected;           // every reply, concatenated
+    FirmwareOptions options{};
+};
+
+FirmwareOptions with(void (*f)(FirmwareOptions&))
+{
+    FirmwareOptions o;
+    f(o);
+    return o;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class FirmwareCase : public testing::TestWithParam<Case> {};
+
+TEST_P(FirmwareCase, RepliesAsThePrinterDoes)
+{
+    const Case& c = GetParam();
+    PrinterFirmware fw(testSettings(), c.options);
+    std::vector<Bytes> replies;
+    for (auto& r : c.reads) {
+        auto got = fw.receive(r, c.transport);
+        replies.insert(replies.end(), got.begin(), got.end());
+    }
+    EXPECT_EQ(toHex(join(replies), " "), toHex(c.expected, " "));
+}
+
+const Bytes EC = {0x1C, 'E', 'C'};
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FirmwareCase,
+    testing::Values(
+        Case{"SerialChallenge", Transport::Serial, {kSerialChallenge}, kAnswer},
+        Case{"SerialChallengeAfterWakeUp", Transport::Serial, {cat({Bytes{0, 0}, kSerialChallenge})}, kAnswer},
+        Case{"UsbChallenge", Transport::Usb, {kEscChallenge}, kAnswer},
+        Case{"TcpChallengeBetweenStxEtx", Transport::Tcp, {kEscChallenge}, framed(kAnswer)},
+        Case{"WrongChallengeSerial", Transport::Serial, {kSerialChallenge}, kWrongAnswer,
+             with([](FirmwareOptions& o) { o.wrongChallenge = true; })},
+        Case{"WrongChallengeTcp", Transport::Tcp, {kEscChallenge}, framed(kWrongAnswer),
+             with([](FirmwareOptions& o) { o.wrongChallenge = true; })},
+        // Each transport speaks its own challenge form; the other form is not understood.
+        Case{"EscFormOnSerialIgnored", Transport::Serial, {kEscChallenge}, {}},
+        Case{"SerialFormOnTcpIgnored", Transport::Tcp, {kSerialChallenge}, {}},
+        Case{"SerialChallengeBadTrailer", Transport::Serial,
+             {{0x1C, '^', '?', 0x64, 0x02, 0x33, 0x50, 0x21, 0x01}}, {}},
+        Case{"ChallengeOneByteAtATime", Transport::Usb,
+             {{0x1B}, {'^'}, {'?'}, {0x64}, {0x02}, {0x33}, {0x50}, {0x21}, {0x0D}, {0x0A}}, kAnswer},
+        Case{"EmulationQueryEscPos", Transport::Serial, {cat({Bytes{0, 0}, EC})}, bytesOf("1")},
+        Case{"EmulationQueryDpl", Transport::Tcp, {EC}, bytesOf("5"),
+             with([](FirmwareOptions& o) { o.emulation = PrinterCode::Dpl; })},
+        Case{"ModelQueryGs", Transport::Usb, {{0x1D, 'I', 'C'}}, cat({bytesOf("RX-A1"), Bytes{0}})},
+        Case{"ModelQueryEscV", Transport::Tcp, {{0x1B, 'v'}}, cat({bytesOf("RX-E5"), Bytes{0}}),
+             with([](FirmwareOptions& o) { o.model = "RX-E5"; })},
+        // Several commands in one read, and one command cut across reads.
+        Case{"BatchedInOneRead", Transport::Tcp, {cat({kEscChallenge, EC, Bytes{0x1D, 'I', 'C'}})},
+             cat({framed(kAnswer), bytesOf("1RX-A1"), Bytes{0}})},
+        Case{"SplitAcrossReads", Transport::Serial, {{0x1C}, {'E'}, {'C', 0x1D, 'I'}, {'C'}},
+             cat({bytesOf("1RX-A1"), Bytes{0}})},
+        // Garbage before, between and inside: skipped without losing the next command.
+        Case{"GarbageAround", Transport::Tcp,
+             {{0xFF, 0x1C, 0x1C, 'E', 'X', 0x1B, 0x1B, 'v', 0x1D, 'I'}, {0x00, 0x1C, 'E', 'C', 0x7E}},
+             cat({bytesOf("RX-A1"), Bytes{0}, bytesOf("1")})},
+        // Emulation switch: by byte value or by digit; unknown codes change nothing.
+        Case{"SwitchByByte", Transport::Serial, {{0x1C, 'E', 'S', 0x03}, EC}, bytesOf("3")},
+        Case{"SwitchByDigit", Transport::Tcp, {{0x1C, 'E', 'S', '0'}, EC}, bytesOf("0")},
+        Case{"SwitchUnknownCode", Transport::Tcp, {{0x1C, 'E', 'S', 0x09}, EC}, bytesOf("1")},
+        // Misbehaviours.
+        Case{"SilentAnswersOnlyChallenge", Transport::Usb, {cat({kEscChallenge, EC, Bytes{0x1D, 'I', 'C'}})},
+             kAnswer, with([](FirmwareOptions& o) { o.silent = true; })},
+        Case{"MuteAnswersNothing", Transport::Serial, {cat({kSerialChallenge, EC})}, {},
+             with([](FirmwareOptions& o) { o.mute = true; })},
+        Case{"GarbageReplies", Transport::Tcp, {cat({kEscChallenge, EC})},
+             cat({framed(kAnswer), Bytes{0xA5, 0x3F, 0xEE, 0x7F, 0xC3}}),
+             with([](FirmwareOptions& o) { o.garbage = true; })}),
+    [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST(PrinterFirmware, SwitchIsSeenOnEveryTransport)
+{
+    // One printer behind all doors: switched over TCP, asked over serial.
+    PrinterFirmware fw(testSettings());
+    EXPECT_TRUE(fw.receive(Bytes{0x1C, 'E', 'S', 0x04}, Transport::Tcp).empty());
+    EXPECT_EQ(join(fw.receive(Bytes{0, 0, 0x1C, 'E', 'C'}, Transport::Serial)), bytesOf("4"));
+    EXPECT_EQ(fw.emulation(), PrinterCode::Epl);
+}
+
+TEST(PrinterFirmware, TransportsKeepTheirOwnPartialCommand)
+{
+    PrinterFirmware fw(testSettings());
+    EXPECT_TRUE(fw.receive(Bytes{0x1C, 'E'}, Transport::Tcp).empty());
+    // A different stream's bytes do not complete the TCP command...
+    EXPECT_TRUE(fw.receive(Bytes{'C'}, Transport::Usb).empty());
+    // ...and a dropped client's half command is forgotten.
+    fw.resetStream(Transport::Tcp);
+    EXPECT_TRUE(fw.receive(Bytes{'C'}, Transport::Tcp).empty());
+    EXPECT_EQ(join(fw.receive(Bytes{0x1C, 'E', 'C'}, Transport::Tcp)), bytesOf("1"));
+}
+
+TEST(PrinterFirmware, SplitCutsEveryReplyIntoPieces)
+{
+    FirmwareOptions o;
+    o.splitBytes = 2;
+    PrinterFirmware fw(testSettings(), o);
+    auto replies = fw.receive(cat({kEscChallenge, Bytes{0x1B, 'v'}}), Transport::Tcp);
+    std::vector<Bytes> expected = {{0x02, 0x65}, {0x00, 0x37}, {0x58, 0x31}, {0x03},
+                                   bytesOf("RX"), bytesOf("-A"), {'1', 0x00}};
+    EXPECT_EQ(replies, expected);
+}
+
+TEST(PrinterFirmware, LongNoiseNeitherAnswersNorGrows)
+{
+    // A font download's worth of bytes that form no command: nothing is answered, each
+    // byte is skipped, and the command after it is still understood.
+    PrinterFirmware fw(testSettings());
+    Bytes noise(100000);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>('A' + i % 26);
+    EXPECT_TRUE(fw.receive(noise, Transport::Usb).empty());
+    EXPECT_EQ(fw.ignoredBytes(), noise.size());
+    EXPECT_EQ(join(fw.receive(EC, Transport::Usb)), bytesOf("1"));
+}
+
+TEST(PrinterFirmware, EmulationNames)
+{
+    struct {
+        const char* name;
+        PrinterCode code;
+    } table[] = {{"escpos", PrinterCode::EscPos}, {"cpcl", PrinterCode::Cpcl}, {"mpcl", PrinterCode::Mpcl},
+                 {"zpl", PrinterCode::Zpl},       {"epl", PrinterCode::Epl},   {"dpl", PrinterCode::Dpl}};
+    for (auto& row : table) {
+        EXPECT_EQ(printerCodeFromName(row.name), row.code) << row.name;
+        EXPECT_EQ(printerCodeName(row.code), row.name);
+    }
+    EXPECT_FALSE(printerCodeFromName("ESC/POS"));
+    EXPECT_FALSE(printerCodeFromName(""));
+}
+
+} // namespace
+} // namespace mst::sim
