@@ -39,16 +39,22 @@ std::string masked(std::size_t n) { return "(" + std::to_string(n) + " bytes)"; 
 
 int runDecode(const std::string& path)
 {
-    Bytes data;
+    // One byte more than a datagram may have tells a longer file without reading all of it
+    // (a device or an endless pipe given as FILE must not make us read forever).
+    Bytes data(netcfg::MaxDatagram + 1);
+    auto readFrom = [&data](std::istream& in) {
+        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        data.resize(static_cast<std::size_t>(in.gcount()));
+    };
     if (path == "-") {
-        data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        readFrom(std::cin);
     } else {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "mst netcfg decode: cannot read %s\n", path.c_str());
             return ExitFile;
         }
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        readFrom(in);
     }
     auto loaded = loadProtocolSettings();
     if (!loaded.settings) {
@@ -56,8 +62,9 @@ int runDecode(const std::string& path)
         return ExitSettings;
     }
     if (data.size() < netcfg::HeaderSize || data.size() > netcfg::MaxDatagram) {
-        std::fprintf(stderr, "mst netcfg decode: a datagram has 32 to %zu bytes, this file has %zu\n",
-                     netcfg::MaxDatagram, data.size());
+        const std::string has = data.size() > netcfg::MaxDatagram ? "more" : std::to_string(data.size());
+        std::fprintf(stderr, "mst netcfg decode: a datagram has 32 to %zu bytes, this file has %s\n",
+                     netcfg::MaxDatagram, has.c_str());
         return ExitBadReply;
     }
     netcfg::ConfigHeader h;

@@ -21,24 +21,31 @@ struct PskOptions {
 
 int runPsk(const PskOptions& o, const GlobalOptions& g)
 {
-    std::string pass;
+    // Read no more than the longest passphrase and its CR LF, and one byte to tell a longer
+    // input: a device or an endless pipe given as the file must not make us read forever.
+    std::string pass(63 + 2 + 1, '\0');
+    auto readFrom = [&pass](std::istream& in) {
+        in.read(pass.data(), static_cast<std::streamsize>(pass.size()));
+        pass.resize(static_cast<std::size_t>(in.gcount()));
+    };
     if (o.passphraseFile == "-") {
-        pass.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        readFrom(std::cin);
     } else {
         std::ifstream in(o.passphraseFile, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "mst psk: cannot read %s\n", o.passphraseFile.c_str());
             return ExitFile;
         }
-        pass.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        readFrom(in);
     }
     // One line: the end-of-line that editors and echo add is not part of the passphrase.
     if (!pass.empty() && pass.back() == '\n') pass.pop_back();
     if (!pass.empty() && pass.back() == '\r') pass.pop_back();
     int rc = ExitOk;
-    if (pass.empty() || pass.size() > 64 || pass.find('\0') != std::string::npos ||
+    // IEEE 802.11i maps passphrases of 8 to 63 characters; 64 hex digits would be the key itself.
+    if (pass.size() < 8 || pass.size() > 63 || pass.find('\0') != std::string::npos ||
         pass.find('\n') != std::string::npos) {
-        std::fprintf(stderr, "mst psk: the passphrase must be one line of 1 to 64 bytes\n");
+        std::fprintf(stderr, "mst psk: the passphrase must be one line of 8 to 63 characters\n");
         rc = ExitUsage;
     } else if (o.ssid.size() > 32 || o.ssid.find('\0') != std::string::npos) {
         std::fprintf(stderr, "mst psk: the SSID may have at most 32 bytes\n");
