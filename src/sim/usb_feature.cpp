@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "core/trace.h"
 #include "sim/pseudo_terminal.h"
@@ -21,6 +20,18 @@
 
 namespace mst::sim {
 namespace {
+
+// "vvvv:pppp" in lower-case hexadecimal, as sysfs writes the ids.
+bool isUsbIdForm(const std::string& id)
+{
+    if (id.size() != 9 || id[4] != ':') return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        if (i == 4) continue;
+        const char c = id[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
 
 namespace fs = std::filesystem;
 
@@ -48,8 +59,7 @@ public:
     bool start(EventLoop& loop, std::string& error) override
     {
         if (m_root.empty()) return true;
-        static const std::regex idForm("[0-9a-f]{4}:[0-9a-f]{4}");
-        if (!std::regex_match(m_id, idForm)) {
+        if (!isUsbIdForm(m_id)) {
             error = "--usb-id takes vendor:product in lower-case hexadecimal, such as 12ee:9485";
             return false;
         }

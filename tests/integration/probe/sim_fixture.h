@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -118,9 +120,13 @@ public:
     // Every byte the printer received on `transport` ("serial", "usb", "tcp"), in order.
     std::string receivedHex(const std::string& transport) const
     {
-        std::ifstream in(logPath());
+        std::ifstream in(logPath(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The simulator may be half-way through writing its last line: only whole lines count.
+        text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
+        std::istringstream lines(text);
         std::string all;
-        for (std::string line; std::getline(in, line);) {
+        for (std::string line; std::getline(lines, line);) {
             auto j = nlohmann::json::parse(line, nullptr, false);
             if (j.is_discarded()) {
                 ADD_FAILURE() << "frame log line is not JSON: " << line;
