@@ -1,18 +1,30 @@
 // mobilesetuptool: the desktop application.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDBusConnection>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/protocol_settings.h"
 #include "core/text.h"
+#include "link/port_names.h"
+#include "platform/printer_queues.h"
 #include "platform/shared_status.h"
+#include "qt/automation_proxy.h"
+#include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
 #include "qt/sleep_pump.h"
 #include "ui/about_dlg.h"
 #include "ui/information_dlg.h"
+#include "ui/main_dlg.h"
+#include "ui/main_links.h"
 #include "ui/progress_notice_dlg.h"
 
 namespace {
@@ -20,10 +32,13 @@ namespace {
 void usage(FILE* to)
 {
     std::fprintf(to,
-                 "usage: mobilesetuptool [--lang en|ko] [--show WINDOW]\n"
-                 "  --lang en|ko   texts in English or Korean (default: from the locale)\n"
-                 "  --show WINDOW  open one window: about, info-0 ... info-5, progress-0, progress-1,\n"
-                 "                 progress-101 ... progress-105\n");
+                 "usage: mobilesetuptool [--lang en|ko] [--map COMn=PATH]... [--open PORT] [--show WINDOW]\n"
+                 "  --lang en|ko    texts in English or Korean (default: from the locale)\n"
+                 "  --map COMn=PATH the port COMn is the tty PATH (repeatable; also MST_PORT_MAP)\n"
+                 "  --open PORT     choose PORT (COM1 ... COM9, USB, Wi-Fi) in the main window and\n"
+                 "                  press \"Open Port\" once it is shown\n"
+                 "  --show WINDOW   open one window: main (the default), about, info-0 ... info-5,\n"
+                 "                  progress-0, progress-1, progress-101 ... progress-105\n");
 }
 
 // Opens the window named by `name`; false when there is no such window.
@@ -63,6 +78,52 @@ bool showWindow(mst::qt::QtHost& host, std::string_view name, int& exitCode)
     return false;
 }
 
+// A session bus is used only when one is there: the address variable or the per-user socket.
+// Asking Qt for the bus otherwise could start a bus daemon just for us.
+bool sessionBusPresent()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    return !runtime.isEmpty() && std::filesystem::exists(std::filesystem::path(runtime.toStdString()) / "bus", ec);
+}
+
+// The main window over the real transports and the CUPS queue check; the program ends with it.
+int runMainWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, const mst::PortMap& map,
+                  const std::string& openPort)
+{
+    using mst::ui::CR27SerialSetDlg;
+    mst::ui::SystemMainLinks links(host.clock(), settings.challengeMask);
+    CR27SerialSetDlg dlg(
+        host, links, [](std::string_view device) { return mst::findPortConflict(device); }, map);
+
+    // A held window hides instead of ending; the program's end is the window's end, never the
+    // moment no window is visible.
+    QApplication::setQuitOnLastWindowClosed(false);
+    mst::qt::AutomationProxy proxy([&dlg] { dlg.attachProxy(); }, [&dlg] { dlg.detachProxy(); });
+    if (sessionBusPresent()) proxy.registerOn(QDBusConnection::sessionBus());
+
+    bool openFailed = false;
+    if (!openPort.empty()) {
+        QTimer::singleShot(0, [&] {
+            mst::qt::QtDialogView* view = host.viewOf(dlg);
+            auto* ports = view ? qobject_cast<QComboBox*>(view->widget(CR27SerialSetDlg::kPort)) : nullptr;
+            auto* open = view ? qobject_cast<QAbstractButton*>(view->widget(CR27SerialSetDlg::kOpenPort)) : nullptr;
+            const int index = ports ? ports->findText(QString::fromStdString(openPort)) : -1;
+            if (index < 0 || !open) {
+                std::fprintf(stderr, "mobilesetuptool: --open: no port called %s\n", openPort.c_str());
+                openFailed = true;
+                dlg.endDialog(mst::ui::IDCANCEL);
+                return;
+            }
+            ports->setCurrentIndex(index); // the window's port choice rule runs as for the operator
+            open->click();
+        });
+    }
+    host.runModal(dlg, nullptr);
+    return openFailed ? 2 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,7 +132,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("mobilesetuptool"));
     QApplication::setDesktopFileName(QStringLiteral("mobilesetuptool"));
 
-    std::string show;
+    std::string show = "main";
+    std::string openPort;
+    std::vector<std::string> maps;
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const std::string a = args[i].toStdString();
@@ -83,6 +146,10 @@ int main(int argc, char** argv)
             }
         } else if (a == "--show" && hasValue) {
             show = args[++i].toStdString();
+        } else if (a == "--map" && hasValue) {
+            maps.push_back(args[++i].toStdString());
+        } else if (a == "--open" && hasValue) {
+            openPort = args[++i].toStdString();
         } else if (a == "--help" || a == "-h") {
             usage(stdout);
             return 0;
@@ -102,13 +169,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    mst::qt::installSleepPump();
-    mst::qt::QtHost host;
-    if (show.empty()) {
-        std::fprintf(stderr, "mobilesetuptool: the main window is not part of this build; use --show WINDOW\n");
-        usage(stderr);
+    const mst::PortMapResult map = mst::buildPortMapFromEnvironment(maps);
+    if (!map.error.empty()) {
+        std::fprintf(stderr, "mobilesetuptool: %s\n", map.error.c_str());
         return 2;
     }
+
+    // Long waits for a printer repaint the windows but take no input.
+    mst::qt::installSleepPump();
+    mst::qt::QtHost host;
+    if (show == "main") return runMainWindow(host, *settings.settings, map.map, openPort);
     int exitCode = 0;
     if (!showWindow(host, show, exitCode)) {
         std::fprintf(stderr, "mobilesetuptool: no window called %s\n", show.c_str());

@@ -1,5 +1,6 @@
 #include "qt/qt_dialog_view.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -181,6 +182,19 @@ void QtDialogView::build()
     }
     // Frames lie under the controls they group.
     for (auto* g : groupBoxes) g->lower();
+
+    // The window's own system menu items: Qt cannot reach the frame's window menu, so they
+    // form the context menu of the window's background.
+    const auto items = m_dialog.systemMenuItems();
+    if (!items.empty()) setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const auto& item : items) {
+        auto* action = new QAction(q(item.text), this);
+        action->setObjectName(QStringLiteral("systemCommand%1").arg(item.command));
+        connect(action, &QAction::triggered, this, [this, command = item.command] {
+            if (!m_ended) m_dialog.onSystemCommand(command);
+        });
+        addAction(action);
+    }
 }
 
 const QtDialogView::Control* QtDialogView::find(int id) const

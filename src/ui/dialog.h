@@ -50,6 +50,15 @@ public:
     virtual void onOk() { endDialog(IDOK); }
     virtual void onTimer(int /*timerId*/) {}
 
+    // Items the window adds to its system menu (the window menu of its frame), and the
+    // command of one chosen there. Windows without items keep the platform's menu only.
+    struct SystemMenuItem {
+        int command;
+        std::string text;
+    };
+    virtual std::vector<SystemMenuItem> systemMenuItems() const { return {}; }
+    virtual void onSystemCommand(int /*command*/) {}
+
     void endDialog(int result);
     bool hasEnded() const { return m_ended; }
     int result() const { return m_result; }

@@ -1,0 +1,83 @@
+#pragma once
+// A PrinterLink whose far side is the in-process firmware model: writes go to a
+// PrinterFirmware, its replies come back on reads. Window tests wire one in for each transport
+// so that the window's own code talks to a printer without a device. Replies can be held back
+// for a virtual delay (ManualClock time), the printer can be absent, and it can vanish after
+// a number of writes, as a cable pulled in the middle of an exchange.
+//
+// The open and verify steps make the same challenge exchange as the real transports, with
+// the same frames and answer positions (link/challenge.h); the mask never leaves this object.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/clock.h"
+#include "link/challenge.h"
+#include "link/printer_link.h"
+#include "sim/printer_firmware.h"
+
+namespace mst::sim {
+
+class FirmwareLink final : public PrinterLink {
+public:
+    // `kind` is Serial, Usb or Tcp; the firmware sees the matching Transport.
+    FirmwareLink(PrinterFirmware& firmware, PortKind kind, Clock& clock, const ChallengeMask& mask);
+
+    // The transport's open: Serial 0 / -1 absent / 2 wrong or no challenge answer (the
+    // exchange is part of the serial open); Usb 0 / 1 absent; Tcp 0 / 8 nobody answers.
+    int open();
+
+    PortKind kind() const override { return m_kind; }
+    bool isOpen() const override { return m_open; }
+    int verify() override;
+    // Serial: bytes written or 0; Usb 1 or 0; Tcp 1 or -1 (as the real transports).
+    int write(ByteView data) override;
+    int read(std::span<uint8_t> buffer) override;
+    void close() override;
+    std::string lastError() const override { return m_lastError; }
+
+    // Another firmware behind the same link (a printer swapped while the port stays open).
+    void setFirmware(PrinterFirmware& firmware) { m_firmware = &firmware; }
+    // false: nothing is there; the next open fails.
+    void setPresent(bool present) { m_present = present; }
+    // After `writes` more writes the printer is gone: later writes fail and reads give 0.
+    void vanishAfterWrites(int writes) { m_vanishAfter = writes; }
+    // Every reply becomes readable only this many virtual milliseconds after the write.
+    void setReplyDelayMs(uint32_t ms) { m_replyDelayMs = ms; }
+
+    // Every write that reached the printer (challenge frames included), and how many opens
+    // and closes were made.
+    const std::vector<Bytes>& received() const { return m_received; }
+    void clearReceived() { m_received.clear(); }
+    int opens() const { return m_opens; }
+    int closes() const { return m_closes; }
+
+private:
+    struct Pending {
+        uint64_t readyAtMs;
+        Bytes bytes;
+    };
+    Transport transport() const;
+    bool exchangeChallenge();
+
+    PrinterFirmware* m_firmware;
+    PortKind m_kind;
+    Clock& m_clock;
+    ChallengeMask m_mask;
+    std::mt19937 m_rng;
+    bool m_open = false;
+    bool m_present = true;
+    bool m_gone = false;
+    std::optional<int> m_vanishAfter;
+    uint32_t m_replyDelayMs = 0;
+    std::deque<Pending> m_pending;
+    std::vector<Bytes> m_received;
+    int m_opens = 0;
+    int m_closes = 0;
+    std::string m_lastError;
+};
+
+} // namespace mst::sim

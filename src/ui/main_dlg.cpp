@@ -1,0 +1,539 @@
+#include "ui/main_dlg.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "core/trace.h"
+#include "link/challenge.h"
+#include "printer/model.h"
+#include "ui/about_dlg.h"
+#include "ui/port_conflict_notice.h"
+#include "ui/printer_lists.h"
+
+namespace mst::ui {
+
+namespace {
+
+using C = CR27SerialSetDlg;
+
+constexpr Text kSerialOpenFailed{"Serial Port Open Failed", "시리얼 포트 열기 실패 !!!"};
+constexpr Text kUsbOpenFailed{"USB Port Open Failed", "USB 포트 열기 실패 !!!"};
+constexpr Text kWifiOpenFailed{"Wi-Fi Port Open Failed", "Wi-Fi 포트 열기 실패 !!!"};
+constexpr Text kNoResponse{"No Response in printer", "프린터 응답이 없습니다. !!!"};
+constexpr Text kFailedEmulation{"Failed to read emulation", "Emulation 읽기 실패 !!!"};
+constexpr Text kErrorTitle{"Error", "에러"};
+constexpr Text kSetCpclText{"Set CPCL", "CPCL 설정"};
+constexpr Text kSetEscPosText{"Set ESC/POS", "ESC/POS 설정"};
+constexpr Text kSetZplText{"Set ZPL", "ZPL 설정"};
+constexpr Text kSetEplText{"Set EPL", "EPL 설정"};
+constexpr std::string_view kUnknownEmulation = "Unkonwn Emulation";
+
+// The controls that the closed state disables (the set-up disables the same ones).
+constexpr std::array kClosedDisabled = {
+    C::kClosePort,     C::kSaveSerial,     C::kGetEmulation,   C::kSetCpcl,       C::kSetEscPos,
+    C::kSetGap,        C::kSetBlackMark,   C::kSetContinuous,  C::kSensorPosition, C::kDensity,
+    C::kSaveDensity,   C::kDownload,       C::kGetBluetooth,   C::kSavePin,       C::kSaveDiscoverable,
+    C::kPinCode,       C::kDiscoverOn,     C::kDiscoverOff,    C::kPowerSaveMode, C::kMinutes,
+    C::kSavePowerSave, C::kCodePage,       C::kSaveCodePage,   C::kPrintCodePage, C::kDeviceName,
+    C::kSetBluetooth,  C::kEnableAuto,     C::kDisableAuto,    C::kAdvancedOptions, C::kEnableBle,
+    C::kDisableBle,    C::kEnableNumeric,  C::kDisableNumeric};
+
+constexpr std::array kGroupBoxes = {C::kGroupConnection, C::kGroupEmulation, C::kGroupBluetooth, C::kGroupPin,
+                                    C::kGroupDiscoverable, C::kGroupWifi,     C::kGroupFont,      C::kGroupBtInfo,
+                                    C::kGroupIos,          C::kGroupBle,      C::kGroupNumeric,   C::kGroupPowerSave,
+                                    C::kGroupCodePage,     C::kGroupDensity,  C::kGroupMedia};
+constexpr std::array kCentredGroupBoxes = {C::kGroupBluetooth, C::kGroupPin, C::kGroupDiscoverable,
+                                           C::kGroupIos,       C::kGroupBle, C::kGroupNumeric};
+constexpr uint32_t kGroupCaptionColour = 0xE78C10;
+
+std::vector<std::string> toStrings(std::span<const std::string_view> list)
+{
+    return {list.begin(), list.end()};
+}
+
+// Buttons and groups of the three columns; see resource().
+ControlTemplate button(int id, Text text, int icon, Geometry g, uint32_t style = StyleNone)
+{
+    return {id, ControlKind::Button, text, icon, style, g};
+}
+
+} // namespace
+
+const DialogTemplate& CR27SerialSetDlg::resource()
+{
+    using K = ControlKind;
+    static const DialogTemplate t{
+        102,
+        {"VINTA TECH Mobile Label Printer Utiltiy 2.76", "빈타테크 라벨 프린터 설정 유틸리티 2.76"},
+        1000,
+        720,
+        128,
+        {
+            // Left column: connection, emulation, Wi-Fi.
+            {kGroupConnection, K::GroupBox, {"Printer Connnection Settings", "프린터 연결 정보"}, 0, StyleNone, {10, 8, 320, 344}},
+            {kPortLabel, K::Label, {"Port : ", ""}, 0, StyleNone, {25, 38, 110, 26}},
+            {kPort, K::ComboBox, {"", ""}, 0, StyleNone, {140, 38, 175, 26}},
+            {kBaudRateLabel, K::Label, {"BaudRate : ", ""}, 0, StyleNone, {25, 72, 110, 26}},
+            {kBaudRate, K::ComboBox, {"", ""}, 0, StyleNone, {140, 72, 175, 26}},
+            {kDataBitsLabel, K::Label, {"Data Bits : ", ""}, 0, StyleNone, {25, 106, 110, 26}},
+            {kDataBits, K::ComboBox, {"", ""}, 0, StyleNone, {140, 106, 175, 26}},
+            {kParityLabel, K::Label, {"Parity : ", ""}, 0, StyleNone, {25, 140, 110, 26}},
+            {kParity, K::ComboBox, {"", ""}, 0, StyleNone, {140, 140, 175, 26}},
+            {kStopBitsLabel, K::Label, {"Stop Bits : ", ""}, 0, StyleNone, {25, 174, 110, 26}},
+            {kStopBits, K::ComboBox, {"", ""}, 0, StyleNone, {140, 174, 175, 26}},
+            {kFlowControlLabel, K::Label, {"Flow Control : ", ""}, 0, StyleNone, {25, 208, 110, 26}},
+            {kFlowControl, K::ComboBox, {"", ""}, 0, StyleNone, {140, 208, 175, 26}},
+            // The printer's address for Wi-Fi takes the place of the serial lists.
+            {kIpLabel, K::Label, {"Printer's IP : ", ""}, 0, StyleHidden, {25, 72, 110, 26}},
+            {kIpAddress, K::IpAddress, {"", ""}, 0, StyleHidden, {140, 72, 175, 26}},
+            {kTcpPortLabel, K::Label, {"TCP Port : ", ""}, 0, StyleHidden, {25, 106, 110, 26}},
+            {kTcpPort, K::Edit, {"", ""}, 0, StyleHidden | StyleNumber, {140, 106, 175, 26}},
+            button(kOpenPort, {"Open Port", "포트 열기"}, 130, {22, 246, 144, 46}),
+            button(kClosePort, {"Close Port", "포트 닫기"}, 135, {172, 246, 144, 46}),
+            button(kSaveSerial, {"Save Serial Port Configuration", "시리얼 포트 설정 저장"}, 133, {22, 298, 294, 46}),
+
+            {kGroupEmulation, K::GroupBox, {"Emulation Settings", "Emulation 설정 정보"}, 0, StyleNone, {10, 360, 320, 150}},
+            button(kGetEmulation, {"Get Emulation", "Emulation 읽기"}, 138, {22, 388, 144, 46}),
+            {kEmulationText, K::Edit, {"", ""}, 0, StyleReadOnly | StyleDisabled, {172, 397, 144, 28}},
+            button(kSetCpcl, {"Set CPCL", "CPCL 설정"}, 136, {22, 442, 144, 46}),
+            button(kSetEscPos, {"Set ESC/POS", "ESC/POS 설정"}, 137, {172, 442, 144, 46}),
+
+            {kGroupWifi, K::GroupBox, {"Wi-Fi Settings", "Wi-Fi 정보"}, 0, StyleNone, {10, 518, 320, 84}},
+            button(kStartWifi, {"Start Wi-Fi Settings", "Wi-Fi 설정 시작"}, 139, {22, 546, 294, 46}),
+
+            // Middle column: Bluetooth.
+            {kGroupBluetooth, K::GroupBox, {"Bluetooth Settings", "블루투스 정보"}, 0, StyleNone, {340, 8, 320, 704}},
+            button(kGetBluetooth, {"Get Bluetooth Information", "블루투스 정보 읽어오기"}, 131, {352, 36, 296, 44}),
+            {kBtAddressLabel, K::Label, {"BT Address : ", "블루투스 주소 : "}, 0, StyleNone, {354, 88, 116, 26}},
+            {kBtAddress, K::Edit, {"", ""}, 0, StyleDisabled, {472, 88, 176, 26}},
+            {kGroupBtInfo, K::GroupBox, {"Bluetooth Information ", "블루투스 장치 이름(ID)"}, 0, StyleNone, {350, 122, 300, 126}},
+            {kDeviceNameLabel, K::Label, {"Bluetooth device name(Bluetooth ID)", "블루투스 장치 이름(ID)"}, 0, StyleNone, {362, 146, 276, 22}},
+            {kDeviceName, K::Edit, {"", ""}, 0, StyleNone, {362, 170, 276, 26}},
+            button(kSetBluetooth, {"Set Bluetooth Information", "블루투스 정보 저장하기"}, 165, {362, 200, 276, 42}),
+            {kGroupPin, K::GroupBox, {"PIN Code Information", "핀코드 정보"}, 0, StyleNone, {350, 254, 300, 106}},
+            {kPinLabel, K::Label, {"PIN Code : ", "핀코드 : "}, 0, StyleNone, {362, 280, 90, 26}},
+            {kPinCode, K::Edit, {"", ""}, 0, StyleNone, {456, 280, 182, 26}},
+            button(kSavePin, {"Save Bluetooth PIN Code", "핀코드 저장"}, 133, {362, 312, 276, 42}),
+            {kGroupDiscoverable, K::GroupBox, {"Discoverable Mode Information", "검색 모드 정보"}, 0, StyleNone, {350, 366, 300, 106}},
+            {kDiscoverOn, K::Radio, {"ON", ""}, 0, StyleGroupStart, {380, 392, 90, 24}},
+            {kDiscoverOff, K::Radio, {"OFF", ""}, 0, StyleNone, {500, 392, 90, 24}},
+            button(kSaveDiscoverable, {"Save Discoverable Mode", "검색 모드 저장"}, 133, {362, 424, 276, 42}),
+            {kGroupIos, K::GroupBox, {"iOS auto connection Settings", "iOS 자동 연결 기능"}, 0, StyleNone, {350, 478, 300, 76}},
+            button(kEnableAuto, {"Enable auto connection", "자동 연결 기능 설정"}, 167, {358, 502, 140, 46}),
+            button(kDisableAuto, {"Disable auto connection", "자동 연결 기능 해제"}, 168, {502, 502, 140, 46}),
+            {kGroupBle, K::GroupBox, {"BLE(Bluetooth Low Energy) Settings", "BLE(Bluetooth Low Energy) 설정"}, 0, StyleNone, {350, 558, 300, 72}},
+            button(kEnableBle, {"Enable BLE", "BLE 설정"}, 178, {358, 580, 140, 44}),
+            button(kDisableBle, {"Disable BLE", "BLE 해제"}, 179, {502, 580, 140, 44}),
+            {kGroupNumeric, K::GroupBox, {"Numeric Comparison Settings", ""}, 0, StyleNone, {350, 634, 300, 72}},
+            button(kEnableNumeric, {"Enable", "설정"}, 180, {358, 656, 140, 44}),
+            button(kDisableNumeric, {"Disable", "해제"}, 181, {502, 656, 140, 44}),
+
+            // Right column: device settings, fonts, advanced options and the end.
+            {kGroupPowerSave, K::GroupBox, {"Power Save Mode", "파워 절약 모드"}, 0, StyleNone, {670, 8, 320, 104}},
+            {kPowerSaveMode, K::ComboBox, {"", ""}, 0, StyleNone, {682, 34, 170, 26}},
+            {kMinutes, K::Edit, {"", ""}, 0, StyleNumber, {858, 34, 54, 26}},
+            {kMinuteLabel, K::Label, {"Minute", "분"}, 0, StyleNone, {918, 34, 64, 26}},
+            button(kSavePowerSave, {"Save Power Save Mode", "파워 절약 모드 설정"}, 141, {682, 64, 296, 42}),
+            {kGroupCodePage, K::GroupBox, {"Code Page Setting", "코드 페이지 설정"}, 0, StyleNone, {670, 118, 320, 108}},
+            {kCodePageLabel, K::Label, {"Code Page", "코드 페이지 : "}, 0, StyleNone, {682, 144, 96, 26}},
+            {kCodePage, K::ComboBox, {"", ""}, 0, StyleNone, {782, 144, 196, 26}},
+            button(kSaveCodePage, {"Save Code Page", "코드 페이지 저장"}, 133, {682, 176, 146, 44}),
+            button(kPrintCodePage, {"Print Code Page", "코드 페이지 인쇄"}, 134, {832, 176, 146, 44}),
+            {kGroupDensity, K::GroupBox, {"Density Settings", "인쇄 농도 설정"}, 0, StyleNone, {670, 232, 320, 104}},
+            {kDensityLabel, K::Label, {"Density : ", "인쇄 농도 값 : "}, 0, StyleNone, {682, 258, 110, 26}},
+            {kDensity, K::ComboBox, {"", ""}, 0, StyleNone, {796, 258, 182, 26}},
+            button(kSaveDensity, {"Save Density", "인쇄 농도 저장"}, 152, {682, 288, 296, 42}),
+            {kGroupMedia, K::GroupBox, {"Label Media Settings", "인쇄 매체 설정 정보"}, 0, StyleNone, {670, 342, 320, 160}},
+            button(kSetGap, {"Set Gap", "GAP 설정"}, 149, {682, 368, 146, 44}),
+            button(kSetBlackMark, {"Set Black mark", "Black mark 설정"}, 150, {832, 368, 146, 44}),
+            button(kSetContinuous, {"Set Continuous", "Continuous 설정"}, 166, {682, 416, 146, 44}),
+            {kSensorLabel, K::Label, {"Using sensor position : ", "센서 사용 위치 : "}, 0, StyleNone, {682, 468, 170, 26}},
+            {kSensorPosition, K::ComboBox, {"", ""}, 0, StyleNone, {856, 468, 122, 26}},
+            {kGroupFont, K::GroupBox, {"True-Type Font Download", "트루 타입 폰트 다운로드"}, 0, StyleHidden, {670, 508, 320, 104}},
+            button(kOpenFile, {"Open File", "파일 열기"}, 155, {682, 534, 146, 44}, StyleHidden),
+            button(kDownload, {"Download", "다운로드"}, 156, {832, 534, 146, 44}, StyleHidden),
+            {kFontProgress, K::Progress, {"", ""}, 0, StyleHidden, {682, 586, 296, 16}},
+            button(kAdvancedOptions, {"Advanced Options", "고급 옵션"}, 171, {670, 622, 156, 90}, StyleHidden),
+            button(kExit, {"E&xit", "프로그램\n\n종  료"}, 132, {834, 622, 156, 90}, StyleDefault),
+        }};
+    return t;
+}
+
+CR27SerialSetDlg::CR27SerialSetDlg(Host& host, MainLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
+                                   UiLanguage language)
+    : Dialog(host, resource()),
+      m_links(links),
+      m_conflictCheck(std::move(conflictCheck)),
+      m_portMap(std::move(portMap)),
+      m_language(language)
+{
+    bindText(kEmulationText, m_emulationText);
+    bindText(kBtAddress, m_btAddress);
+    bindText(kPinCode, m_pinCode);
+    bindText(kMinutes, m_minutes);
+    bindText(kDeviceName, m_deviceName);
+    bindInt(kTcpPort, m_tcpPort);
+}
+
+CR27SerialSetDlg::~CR27SerialSetDlg() = default;
+
+bool CR27SerialSetDlg::handle(int id, Event event)
+{
+    // Buttons of the settings that later work adds (serial line, Bluetooth, power save, code
+    // page, density, media, fonts, advanced options, Wi-Fi settings) have no handler yet:
+    // they follow the enabling rules and do nothing when pressed.
+    static constexpr Handler<CR27SerialSetDlg> table[] = {
+        {kPort, Event::SelectionChanged, &CR27SerialSetDlg::onPortChanged},
+        {kOpenPort, Event::Clicked, &CR27SerialSetDlg::onOpenPort},
+        {kClosePort, Event::Clicked, &CR27SerialSetDlg::onClosePort},
+        {kGetEmulation, Event::Clicked, &CR27SerialSetDlg::onGetEmulation},
+        {kSetCpcl, Event::Clicked, &CR27SerialSetDlg::onSetCpcl},
+        {kSetEscPos, Event::Clicked, &CR27SerialSetDlg::onSetEscPos},
+        {kTcpPort, Event::TextChanged, &CR27SerialSetDlg::onTcpPortChanged},
+    };
+    return dispatchTable<CR27SerialSetDlg>(this, table, id, event);
+}
+
+std::vector<Dialog::SystemMenuItem> CR27SerialSetDlg::systemMenuItems() const
+{
+    return {{CAboutDlg::kMenuCommand, CAboutDlg::kMenuText}};
+}
+
+void CR27SerialSetDlg::onSystemCommand(int command)
+{
+    if (!CAboutDlg::opensAbout(command)) return;
+    CAboutDlg about(host());
+    host().runModal(about, this);
+}
+
+void CR27SerialSetDlg::enableAll(std::initializer_list<int> ids, bool enabled)
+{
+    for (int id : ids) view().setEnabled(id, enabled);
+}
+
+void CR27SerialSetDlg::showAll(std::initializer_list<int> ids, bool visible)
+{
+    for (int id : ids) view().setVisible(id, visible);
+}
+
+void CR27SerialSetDlg::onInit()
+{
+    auto& v = view();
+    v.setLengthLimit(kPinCode, 10);
+    v.setLengthLimit(kMinutes, 2);
+    v.setLengthLimit(kDeviceName, 18);
+
+    std::vector<std::string> ports;
+    for (int i = 1; i <= 9; ++i) ports.push_back("COM" + std::to_string(i));
+    ports.push_back("USB");
+    ports.push_back("Wi-Fi");
+    v.setItems(kPort, ports);
+    v.setSelection(kPort, 0);
+    v.setItems(kBaudRate, {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"});
+    v.setSelection(kBaudRate, 3);
+    v.setItems(kParity, {"NONE", "ODD", "EVEN"});
+    v.setSelection(kParity, 0);
+    v.setItems(kDataBits, {"7", "8"});
+    v.setSelection(kDataBits, 1);
+    v.setItems(kStopBits, {"1", "2"});
+    v.setSelection(kStopBits, 0);
+    v.setItems(kFlowControl, {"DTR/DSR", "Xon/Xoff"});
+    v.setSelection(kFlowControl, 0);
+
+    enableAll({kPort, kOpenPort, kStartWifi, kExit}, true);
+    for (int id : kClosedDisabled) v.setEnabled(id, false);
+    v.setVisible(kAdvancedOptions, false);
+
+    for (const auto& c : resource().controls)
+        if (c.icon) v.setIcon(c.id, c.icon);
+    for (int id : kGroupBoxes) v.setGroupBoxLook(id, {kGroupCaptionColour, true, 0});
+    for (int id : kCentredGroupBoxes) v.setGroupBoxLook(id, {kGroupCaptionColour, true, 1});
+
+    applyTemplateTexts(m_language);
+
+    showAll({kFontProgress, kGroupFont, kOpenFile, kDownload}, false);
+    v.setIpv4(kIpAddress, {192, 168, 10, 222});
+    m_tcpPort = 9100;
+    v.setText(kTcpPort, "9100");
+}
+
+void CR27SerialSetDlg::onPortChanged()
+{
+    auto& v = view();
+    const int index = v.selection(kPort);
+    const bool com = index >= 0 && index < kUsbIndex;
+    const bool wifi = index == kWifiIndex;
+    v.setIcon(kOpenPort, com ? 130 : wifi ? 182 : 142);
+    v.setIcon(kClosePort, com ? 135 : wifi ? 183 : 143);
+    enableAll({kBaudRate, kParity, kDataBits, kStopBits, kFlowControl}, com);
+    showAll({kBaudRate, kParity, kDataBits, kStopBits, kFlowControl, kBaudRateLabel, kParityLabel, kDataBitsLabel,
+             kStopBitsLabel, kFlowControlLabel},
+            !wifi);
+    showAll({kIpAddress, kIpLabel, kTcpPort, kTcpPortLabel}, wifi);
+    v.setEnabled(kStartWifi, !wifi);
+}
+
+void CR27SerialSetDlg::onTcpPortChanged()
+{
+    // The TCP port member follows the edit; a text that is no whole number is refused by the
+    // field check, which says so.
+    updateData(true);
+}
+
+void CR27SerialSetDlg::clearTexts(bool withDeviceName)
+{
+    m_emulationText.clear();
+    m_btAddress.clear();
+    m_pinCode.clear();
+    m_minutes.clear();
+    if (withDeviceName) m_deviceName.clear();
+}
+
+PrinterLink& CR27SerialSetDlg::activeLink()
+{
+    return m_links.link(activePortKind());
+}
+
+void CR27SerialSetDlg::closeActive()
+{
+    activeLink().close();
+}
+
+void CR27SerialSetDlg::fail(const Text& message)
+{
+    closeActive();
+    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error);
+}
+
+void CR27SerialSetDlg::onOpenPort()
+{
+    auto& v = view();
+    clearTexts(false);
+
+    const std::string portText = v.text(kPort);
+    const int portIndex = v.selection(kPort);
+    SerialLineSettings line;
+    line.baud = std::atoi(v.text(kBaudRate).c_str());
+    line.parityIndex = v.selection(kParity);
+    line.dataBitsIndex = v.selection(kDataBits);
+    line.stopBitsIndex = v.selection(kStopBits);
+    line.flowIndex = v.selection(kFlowControl);
+
+    // A serial port that a printer queue prints to is held by the spooler. USB and Wi-Fi name
+    // no device a queue could print to in that form, so only COM ports are looked up.
+    m_conflictPrinter.clear();
+    m_conflictPort.clear();
+    const std::optional<int> com = comNumber(portText);
+    if (portIndex != kWifiIndex && com) {
+        line.device = comDevicePath(*com, m_portMap);
+        const PortConflict conflict = m_conflictCheck ? m_conflictCheck(line.device) : PortConflict{};
+        if (conflict.status == PortConflict::Status::Conflict) {
+            m_conflictPrinter = conflict.printerName;
+            m_conflictPort = conflict.portName;
+        }
+        if (reportPortConflict(host(), m_language, conflict)) return;
+    }
+
+    PortKind kind = PortKind::None;
+    if (portIndex == kWifiIndex) {
+        kind = PortKind::Tcp;
+        setActivePortKind(kind);
+        const Ipv4 ip = v.ipv4(kIpAddress);
+        const std::string address = std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." +
+                                    std::to_string(ip[2]) + "." + std::to_string(ip[3]);
+        // A port number outside 1..65535 reaches no printer: it fails as a refused connection.
+        const bool portOk = m_tcpPort > 0 && m_tcpPort <= 65535;
+        if (!portOk || m_links.openTcp(address, static_cast<uint16_t>(m_tcpPort)) != 0) {
+            trace::line("main window: Wi-Fi open failed: " + activeLink().lastError());
+            return fail(kWifiOpenFailed);
+        }
+        if (activeLink().verify() != 0 && activeLink().verify() != 0) return fail(kWifiOpenFailed);
+    } else if (portText.find("COM") != std::string::npos) {
+        kind = PortKind::Serial;
+        setActivePortKind(kind);
+        if (m_links.openSerial(line) != 0) {
+            trace::line("main window: serial open of " + line.device + " failed: " + activeLink().lastError());
+            return fail(kSerialOpenFailed);
+        }
+    } else if (portText.find("USB") != std::string::npos) {
+        kind = PortKind::Usb;
+        setActivePortKind(kind);
+        if (m_links.openUsb() != 0) {
+            trace::line("main window: USB open failed: " + activeLink().lastError());
+            return fail(kUsbOpenFailed);
+        }
+        if (activeLink().verify() != 0 && activeLink().verify() != 0) return fail(kUsbOpenFailed);
+    } else {
+        return; // no port chosen
+    }
+
+    PrinterLink& link = activeLink();
+    Clock& clock = host().clock();
+    const int query = queryEmulation(link, clock, m_emulation);
+    if (query == -1) return fail(kNoResponse);
+    if (query != 0) return fail(kFailedEmulation);
+
+    applyEmulationControls(kind);
+}
+
+void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
+{
+    auto& v = view();
+    const EmulationKind e = m_emulation;
+    const bool escPos = e == EmulationKind::EscPos;
+    const bool labelFamily = e == EmulationKind::Cpcl || e == EmulationKind::Zpl || e == EmulationKind::Epl;
+    const bool zplFamily = e == EmulationKind::Zpl || e == EmulationKind::Epl;
+
+    // Serial line and media controls by emulation; MPCL and DPL leave them as they are.
+    if (escPos) {
+        enableAll({kBaudRate, kParity, kStopBits, kDataBits, kDensity, kSaveDensity, kSaveSerial}, true);
+        enableAll({kSetGap, kSetBlackMark, kSetContinuous, kSensorPosition}, false);
+    } else if (labelFamily) {
+        if (kind != PortKind::Serial) enableAll({kBaudRate, kParity, kStopBits}, true);
+        enableAll({kDataBits, kFlowControl, kDensity, kSaveDensity}, false);
+        enableAll({kSetGap, kSetBlackMark, kSetContinuous, kSensorPosition, kSaveSerial}, true);
+    }
+
+    // Connected state.
+    enableAll({kPort, kOpenPort}, false);
+    enableAll({kClosePort, kGetEmulation, kSetCpcl, kSetEscPos, kGetBluetooth, kSavePin, kSaveDiscoverable, kPinCode,
+               kDiscoverOn, kDiscoverOff},
+              true);
+    enableAll({kStartWifi, kExit}, false);
+    v.setItems(kPowerSaveMode, toStrings(powerSaveModeNames()));
+    v.setSelection(kPowerSaveMode, 0);
+    m_minutes = "?";
+
+    if (escPos) {
+        v.setItems(kCodePage, toStrings(escPosCodePages()));
+        v.setSelection(kCodePage, 0);
+        enableAll({kCodePage, kSaveCodePage, kPrintCodePage}, true);
+    } else if (e == EmulationKind::Epl) {
+        v.setItems(kCodePage, toStrings(eplCodePages()));
+        v.setSelection(kCodePage, 0);
+        enableAll({kCodePage, kSaveCodePage}, true);
+        v.setEnabled(kPrintCodePage, false);
+    }
+
+    m_emulationText = std::string(emulationName(e));
+
+    const bool fonts = e == EmulationKind::Cpcl || e == EmulationKind::Zpl;
+    showAll({kGroupFont, kOpenFile, kDownload}, fonts);
+    v.setEnabled(kOpenFile, fonts);
+
+    enableAll({kSetCpcl, kSetEscPos}, escPos || labelFamily);
+    v.setIcon(kSetCpcl, zplFamily ? 170 : 136);
+    v.setIcon(kSetEscPos, zplFamily ? 169 : 137);
+    v.setText(kSetCpcl, std::string((zplFamily ? kSetZplText : kSetCpclText).in(m_language)));
+    v.setText(kSetEscPos, std::string((zplFamily ? kSetEplText : kSetEscPosText).in(m_language)));
+
+    v.setItems(kDensity, toStrings(densityNames()));
+    v.setSelection(kDensity, 2);
+    v.setItems(kSensorPosition, toStrings(sensorPositionNames()));
+    v.setSelection(kSensorPosition, 0);
+    updateData(false);
+    enableAll({kPowerSaveMode, kSavePowerSave, kDiscoverOn, kDiscoverOff, kEnableAuto, kDisableAuto}, true);
+
+    if (escPos || e == EmulationKind::Cpcl || e == EmulationKind::Zpl) {
+        v.setVisible(kAdvancedOptions, true);
+        v.setEnabled(kAdvancedOptions, true);
+    }
+
+    // The model query; the index keeps its value when no reply comes.
+    if (modelQueryCommand(e)) {
+        if (queryModel(activeLink(), host().clock(), e, m_modelIndex) == 0 && (m_modelIndex == 1 || m_modelIndex == 2))
+            enableAll({kSetContinuous, kSensorPosition}, false);
+    }
+    if ((kind == PortKind::Serial || kind == PortKind::Usb) && m_modelIndex == 5) {
+        v.setEnabled(kSetCpcl, false);
+        v.setEnabled(kAdvancedOptions, true);
+        v.setEnabled(kSensorLabel, false);
+    }
+
+    enableAll({kEnableBle, kDisableBle, kEnableNumeric, kDisableNumeric}, true);
+}
+
+void CR27SerialSetDlg::onClosePort()
+{
+    closeActive();
+    auto& v = view();
+    enableAll({kPort, kOpenPort, kStartWifi, kExit, kBaudRate, kParity, kStopBits}, true);
+    if (m_emulation == EmulationKind::EscPos) enableAll({kDataBits, kFlowControl}, true);
+    for (int id : kClosedDisabled) v.setEnabled(id, false);
+    clearTexts(true);
+    showAll({kFontProgress, kGroupFont, kOpenFile, kDownload}, false);
+}
+
+void CR27SerialSetDlg::onGetEmulation()
+{
+    PrinterLink& link = activeLink();
+    Clock& clock = host().clock();
+    link.write(emulationQueryCommand());
+    uint8_t buffer[kEmulationReadCapacity];
+    int n = 0;
+    for (uint32_t i = 0; i < kEmulationPolls && n <= 0; ++i) {
+        if (i > 0) clock.sleepMs(kEmulationPollIntervalMs);
+        n = link.read(buffer);
+    }
+    if (n <= 0) {
+        // The stored kind and the text stay as they were; the operator learns why nothing changed.
+        host().messageBox(kNoResponse.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok,
+                          MessageIcon::Error);
+        return;
+    }
+    if (const auto kind = decodeEmulationReply(ByteView(buffer, static_cast<std::size_t>(n)))) {
+        m_emulation = *kind;
+        m_emulationText = std::string(emulationName(*kind));
+    } else {
+        m_emulationText = std::string(kUnknownEmulation);
+    }
+    updateData(false);
+}
+
+void CR27SerialSetDlg::switchEmulation(bool firstButton)
+{
+    const bool zplFamily = m_emulation == EmulationKind::Zpl || m_emulation == EmulationKind::Epl;
+    const EmulationKind target = firstButton ? (zplFamily ? EmulationKind::Zpl : EmulationKind::Cpcl)
+                                             : (zplFamily ? EmulationKind::Epl : EmulationKind::EscPos);
+    // The printer restarts in the new emulation: nothing is awaited and the port is closed.
+    activeLink().write(setEmulationCommand(target));
+    closeActive();
+
+    enableAll({kPort, kOpenPort, kStartWifi, kExit}, true);
+    enableAll({kClosePort, kSaveSerial, kGetEmulation, kSetCpcl, kSetEscPos, kSetGap, kSetBlackMark, kSetContinuous,
+               kSensorPosition, kDensity, kSaveDensity, kOpenFile, kDownload, kGetBluetooth, kSavePin,
+               kSaveDiscoverable, kPowerSaveMode, kMinutes, kSavePowerSave, kCodePage, kSaveCodePage, kPrintCodePage,
+               kPinCode, kDiscoverOn, kDiscoverOff, kEnableAuto, kDisableAuto, kAdvancedOptions},
+              false);
+    m_emulation = target;
+    enableAll({kBaudRate, kParity, kStopBits}, true);
+    if (target == EmulationKind::EscPos) enableAll({kDataBits, kFlowControl}, true);
+    m_emulationText = std::string(emulationName(target));
+    updateData(false);
+}
+
+void CR27SerialSetDlg::requestEnd(int result)
+{
+    if (m_proxyAttached) {
+        // The automation client still holds the window: it lives on, out of sight.
+        m_hiddenByEnd = true;
+        view().setWindowVisible(false);
+        return;
+    }
+    endDialog(result);
+}
+
+void CR27SerialSetDlg::attachProxy()
+{
+    m_proxyAttached = true;
+}
+
+void CR27SerialSetDlg::detachProxy()
+{
+    if (!m_proxyAttached) return;
+    m_proxyAttached = false;
+    // Nobody wants the hidden window any more: finish the end the operator asked for.
+    if (m_hiddenByEnd && isAttached()) endDialog(IDCANCEL);
+}
+
+} // namespace mst::ui

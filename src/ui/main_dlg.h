@@ -1,0 +1,182 @@
+#pragma once
+// The main window (dialog 102): port choice, connect and disconnect, the printer's emulation
+// and the switches between the emulations of its family, and the controls of every printer
+// setting, enabled as the connected printer's emulation and model allow.
+//
+// The window owns the three printer links through MainLinks and asks a PortConflictCheck
+// whether a printer queue holds a serial port before opening it; both are handed in, so the
+// program passes the real transports and CUPS while window tests pass the firmware model.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/text.h"
+#include "link/port_names.h"
+#include "link/printer_link.h"
+#include "platform/printer_queues.h"
+#include "printer/emulation.h"
+#include "ui/dialog.h"
+#include "ui/main_links.h"
+
+namespace mst::ui {
+
+// Whether an installed printer queue prints to the serial device `devicePath`.
+using PortConflictCheck = std::function<PortConflict(std::string_view devicePath)>;
+
+class CR27SerialSetDlg final : public Dialog {
+public:
+    enum Control : int {
+        kPort = 1000,
+        kBaudRate = 1001,
+        kParity = 1002,
+        kDataBits = 1003,
+        kStopBits = 1004,
+        kOpenPort = 1005,
+        kSaveSerial = 1006,
+        kGetEmulation = 1007,
+        kEmulationText = 1008,
+        kSetCpcl = 1009,
+        kSetEscPos = 1010,
+        kClosePort = 1011,
+        kGetBluetooth = 1012,
+        kBtAddress = 1013,
+        kPinCode = 1014,
+        kDiscoverOn = 1015,
+        kDiscoverOff = 1016,
+        kSavePin = 1017,
+        kSaveDiscoverable = 1018,
+        kStartWifi = 1019,
+        kGroupConnection = 1020,
+        kGroupEmulation = 1021,
+        kGroupBluetooth = 1022,
+        kGroupPin = 1023,
+        kGroupDiscoverable = 1024,
+        kGroupWifi = 1025,
+        kGroupFont = 1026,
+        kOpenFile = 1027,
+        kDownload = 1028,
+        kGroupBtInfo = 1029,
+        kDeviceName = 1030,
+        kSetBluetooth = 1031,
+        kGroupIos = 1032,
+        kEnableAuto = 1033,
+        kDisableAuto = 1034,
+        kGroupBle = 1035,
+        kEnableBle = 1036,
+        kDisableBle = 1037,
+        kGroupNumeric = 1038,
+        kEnableNumeric = 1039,
+        kDisableNumeric = 1040,
+        kBtAddressLabel = 1118,
+        kPinLabel = 1119,
+        kDeviceNameLabel = 1120,
+        kPowerSaveMode = 1134,
+        kMinuteLabel = 1135,
+        kFlowControl = 1137,
+        kGroupPowerSave = 1139,
+        kSavePowerSave = 1140,
+        kMinutes = 1141,
+        kGroupCodePage = 1142,
+        kSaveCodePage = 1143,
+        kCodePage = 1144,
+        kDensity = 1145,
+        kPrintCodePage = 1146,
+        kCodePageLabel = 1147,
+        kDensityLabel = 1148,
+        kSensorPosition = 1149,
+        kSensorLabel = 1150,
+        kAdvancedOptions = 1151,
+        kParityLabel = 1155,
+        kGroupMedia = 1158,
+        kSetGap = 1159,
+        kSetBlackMark = 1160,
+        kGroupDensity = 1161,
+        kSaveDensity = 1162,
+        kSetContinuous = 1163,
+        kFontProgress = 1174,
+        kPortLabel = 1215,
+        kBaudRateLabel = 1216,
+        kDataBitsLabel = 1217,
+        kStopBitsLabel = 1218,
+        kFlowControlLabel = 1219,
+        kIpAddress = 1220,
+        kTcpPort = 1221,
+        kIpLabel = 1222,
+        kTcpPortLabel = 1224,
+        kExit = IDOK,
+    };
+    // Port list indices.
+    static constexpr int kUsbIndex = 9;
+    static constexpr int kWifiIndex = 10;
+
+    CR27SerialSetDlg(Host& host, MainLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
+                     UiLanguage language = processUiLanguage());
+    ~CR27SerialSetDlg() override;
+
+    static const DialogTemplate& resource();
+
+    // The automation hold: while a client holds the window, ending it (E&xit, the close box,
+    // the cancel key) only hides it. Releasing a window that was hidden that way ends it.
+    void attachProxy();
+    void detachProxy();
+    bool proxyAttached() const { return m_proxyAttached; }
+
+    EmulationKind emulation() const { return m_emulation; }
+    int modelIndex() const { return m_modelIndex; }
+    UiLanguage language() const { return m_language; }
+    // The conflicting queue of the last check (empty when none).
+    const std::string& conflictPrinter() const { return m_conflictPrinter; }
+    const std::string& conflictPort() const { return m_conflictPort; }
+
+    std::vector<SystemMenuItem> systemMenuItems() const override;
+    void onSystemCommand(int command) override;
+    // The Enter key reaches onOk as well; while E&xit is disabled (connected) it ends nothing.
+    void onOk() override
+    {
+        if (view().isEnabled(kExit)) requestEnd(IDOK);
+    }
+    void onCancel() override { requestEnd(IDCANCEL); }
+
+protected:
+    void onInit() override;
+    bool handle(int id, Event event) override;
+
+private:
+    void onPortChanged();
+    void onOpenPort();
+    void onClosePort();
+    void onGetEmulation();
+    void onSetCpcl() { switchEmulation(true); }
+    void onSetEscPos() { switchEmulation(false); }
+    void onTcpPortChanged();
+
+    void requestEnd(int result);
+    void switchEmulation(bool firstButton);
+    void fail(const Text& message);
+    PrinterLink& activeLink();
+    void closeActive();
+    void clearTexts(bool withDeviceName);
+    void applyEmulationControls(PortKind kind);
+    void enableAll(std::initializer_list<int> ids, bool enabled);
+    void showAll(std::initializer_list<int> ids, bool visible);
+
+    MainLinks& m_links;
+    PortConflictCheck m_conflictCheck;
+    PortMap m_portMap;
+    UiLanguage m_language;
+
+    EmulationKind m_emulation = EmulationKind::EscPos;
+    int m_modelIndex = 0;
+    std::string m_emulationText;
+    std::string m_btAddress;
+    std::string m_pinCode;
+    std::string m_minutes;
+    std::string m_deviceName;
+    int m_tcpPort = 9100;
+    std::string m_conflictPrinter;
+    std::string m_conflictPort;
+    bool m_proxyAttached = false;
+    bool m_hiddenByEnd = false;
+};
+
+} // namespace mst::ui

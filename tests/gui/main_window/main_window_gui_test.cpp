@@ -1,0 +1,280 @@
+// The main window on real widgets under the offscreen platform: it opens with its controls,
+// its system menu item runs the About box, E&xit ends it, a silent printer's emulation poll
+// keeps it repainting on real time, and the automation hold works over a private D-Bus bus.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+
+#include "gui_test_main.h"
+#include "main_window_rig.h"
+#include "qt/automation_proxy.h"
+#include "qt/icon_button.h"
+#include "qt/qt_dialog_view.h"
+#include "qt/qt_host.h"
+#include "qt/sleep_pump.h"
+#include "qt/xp_group_box.h"
+
+namespace mst::qt {
+namespace {
+
+using ui::CR27SerialSetDlg;
+using C = CR27SerialSetDlg;
+
+// The window over firmware links on real time.
+struct GuiRig {
+    explicit GuiRig(sim::FirmwareOptions options)
+        : settings(ui::testing::protocolSettings()),
+          firmware(settings, std::move(options)),
+          links(firmware, SystemClock::instance(), settings.challengeMask),
+          dlg(host, links, [](std::string_view) { return PortConflict{}; }, {}, UiLanguage::English)
+    {
+    }
+    QtHost host;
+    ProtocolSettings settings;
+    sim::PrinterFirmware firmware;
+    ui::testing::FirmwareMainLinks links;
+    CR27SerialSetDlg dlg;
+};
+
+QAbstractButton* buttonOf(QtDialogView& v, int id)
+{
+    return qobject_cast<QAbstractButton*>(v.widget(id));
+}
+
+TEST(MainWindowGui, OpensOnRealWidgetsAndExitEndsIt)
+{
+    testApp();
+    GuiRig rig(ui::testing::firmwareOptions(sim::PrinterCode::EscPos));
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->isWindowVisible());
+        EXPECT_EQ(v->windowTitle(), QStringLiteral("VINTA TECH Mobile Label Printer Utiltiy 2.76"));
+        auto* open = dynamic_cast<CIconButton*>(v->widget(C::kOpenPort));
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->iconNumber(), 130);
+        EXPECT_NE(dynamic_cast<CXPGroupBox*>(v->widget(C::kGroupBluetooth)), nullptr);
+        auto* ports = qobject_cast<QComboBox*>(v->widget(C::kPort));
+        ASSERT_NE(ports, nullptr);
+        EXPECT_EQ(ports->count(), 11);
+        EXPECT_FALSE(v->widget(C::kClosePort)->isEnabled());
+        EXPECT_TRUE(v->widget(C::kAdvancedOptions)->isHidden());
+        // Choosing Wi-Fi through the real list runs the window's port rule.
+        ports->setCurrentIndex(C::kWifiIndex);
+        EXPECT_FALSE(v->widget(C::kIpAddress)->isHidden());
+        EXPECT_TRUE(v->widget(C::kBaudRate)->isHidden());
+        EXPECT_EQ(dynamic_cast<CIconButton*>(v->widget(C::kOpenPort))->iconNumber(), 182);
+        checked = true;
+        buttonOf(*v, C::kExit)->click();
+    });
+    EXPECT_EQ(rig.host.runModal(rig.dlg, nullptr), ui::IDOK);
+    EXPECT_TRUE(checked);
+}
+
+TEST(MainWindowGui, HeldWindowHidesOnExitAndEndsWhenReleased)
+{
+    testApp();
+    GuiRig rig(ui::testing::firmwareOptions(sim::PrinterCode::EscPos));
+    rig.dlg.attachProxy();
+    bool hidden = false;
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        buttonOf(*v, C::kExit)->click();
+        v->QDialog::close(); // the close box as well
+        hidden = !v->isWindowVisible() && !rig.dlg.hasEnded();
+        // Some time later the client lets go; only then does the window end.
+        QTimer::singleShot(100, [&] { rig.dlg.detachProxy(); });
+    });
+    // A guard so that a broken rule fails instead of hanging.
+    QTimer::singleShot(5000, [&] { rig.dlg.endDialog(-1); });
+    EXPECT_EQ(rig.host.runModal(rig.dlg, nullptr), ui::IDCANCEL);
+    EXPECT_TRUE(hidden);
+}
+
+TEST(MainWindowGui, SystemMenuItemRunsTheAboutBox)
+{
+    testApp();
+    GuiRig rig(ui::testing::firmwareOptions(sim::PrinterCode::EscPos));
+    QString aboutTitle;
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QAction* about = v->findChild<QAction*>(QStringLiteral("systemCommand16"));
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->text(), QStringLiteral("&About VINTA TECH Mobile Label Setup Utiltiy..."));
+        // While the About box runs modally, look at it and close it with its OK button.
+        QTimer::singleShot(0, [&] {
+            auto* box = dynamic_cast<QtDialogView*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            aboutTitle = box->windowTitle();
+            buttonOf(*box, ui::IDOK)->click();
+        });
+        about->trigger();
+        rig.dlg.endDialog(ui::IDCANCEL);
+    });
+    rig.host.runModal(rig.dlg, nullptr);
+    EXPECT_EQ(aboutTitle, QStringLiteral("About MobileSetupTool"));
+}
+
+// A printer that answers the challenge and then nothing: the connect waits out the 201
+// emulation polls (2 s on real time). Meanwhile the window keeps painting and timers keep
+// running, because the sleeps pump everything but input.
+TEST(MainWindowGui, RepaintsDuringASilentPrintersEmulationPoll)
+{
+    testApp();
+    installSleepPump();
+    auto options = ui::testing::firmwareOptions(sim::PrinterCode::EscPos);
+    options.silent = true;
+    GuiRig rig(options);
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    int ticks = 0;
+    int paintsWhileWaiting = 0;
+    int ticksWhileWaiting = 0;
+    QString message;
+    QTimer animate;
+    QObject::connect(&animate, &QTimer::timeout, [&] {
+        ++ticks;
+        if (QtDialogView* v = rig.host.viewOf(rig.dlg)) v->widget(C::kEmulationText)->update();
+    });
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        v->widget(C::kEmulationText)->installEventFilter(&counter);
+        // The error box ends the wait: note what happened until then, and answer it.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (message.isEmpty()) {
+                message = box->text();
+                paintsWhileWaiting = counter.paints;
+                ticksWhileWaiting = ticks;
+            }
+            box->accept();
+        });
+        answer.start(20);
+        animate.start(50);
+        buttonOf(*v, C::kOpenPort)->click(); // returns after the poll and the message
+        animate.stop();
+        EXPECT_FALSE(rig.links.anyOpen());
+        EXPECT_TRUE(v->widget(C::kOpenPort)->isEnabled());
+        rig.dlg.endDialog(ui::IDCANCEL);
+    });
+    rig.host.runModal(rig.dlg, nullptr);
+    EXPECT_EQ(message, QStringLiteral("No Response in printer"));
+    // 2 s of waiting at 50 ms a tick: about 40 ticks; far fewer would mean a frozen window.
+    EXPECT_GE(ticksWhileWaiting, 20);
+    EXPECT_GE(paintsWhileWaiting, 10);
+}
+
+// A private bus daemon for the automation test, ended with the test.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_daemon.start();
+        if (!m_daemon.waitForStarted(5000)) return;
+        for (int i = 0; i < 50 && !m_daemon.canReadLine(); ++i) m_daemon.waitForReadyRead(100);
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(3000);
+    }
+    const QString& address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// Waits (bounded) until `done` holds, running the event loop.
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (!done()) loop.exec();
+    return done();
+}
+
+bool callProxy(QDBusConnection& client, const char* method)
+{
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(AutomationProxy::kServiceName),
+                                       QString::fromLatin1(AutomationProxy::kObjectPath),
+                                       QString::fromLatin1(AutomationProxy::kInterface), QString::fromLatin1(method));
+    QDBusPendingCall pending = client.asyncCall(call, 5000);
+    return waitFor([&] { return pending.isFinished(); }) && !pending.isError();
+}
+
+TEST(MainWindowGui, AutomationHoldOverDBus)
+{
+    testApp();
+    int attached = 0;
+    int detached = 0;
+    {
+        // No bus: nothing is offered.
+        AutomationProxy proxy([&] { ++attached; }, [&] { ++detached; });
+        EXPECT_FALSE(proxy.registerOn(QDBusConnection(QStringLiteral("no such bus"))));
+    }
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection server = QDBusConnection::connectToBus(bus.address(), QStringLiteral("mst-server"));
+    ASSERT_TRUE(server.isConnected());
+    {
+        AutomationProxy proxy([&] { ++attached; }, [&] { ++detached; });
+        ASSERT_TRUE(proxy.registerOn(server));
+        // A second instance cannot take the name.
+        AutomationProxy second([] {}, [] {});
+        EXPECT_FALSE(second.registerOn(server));
+
+        {
+            QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("mst-client"));
+            ASSERT_TRUE(client.isConnected());
+            ASSERT_TRUE(callProxy(client, "Hold"));
+            ASSERT_TRUE(callProxy(client, "Hold")); // holding twice is one hold
+            EXPECT_EQ(attached, 1);
+            EXPECT_EQ(proxy.holders(), 1);
+            ASSERT_TRUE(callProxy(client, "Release"));
+            EXPECT_EQ(detached, 1);
+            ASSERT_TRUE(callProxy(client, "Hold"));
+            EXPECT_EQ(attached, 2);
+        }
+        // A client that leaves the bus lets go too (the connection closes with its last handle).
+        QDBusConnection::disconnectFromBus(QStringLiteral("mst-client"));
+        EXPECT_TRUE(waitFor([&] { return detached == 2; }));
+        EXPECT_EQ(proxy.holders(), 0);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("mst-server"));
+}
+
+} // namespace
+} // namespace mst::qt

@@ -1,0 +1,127 @@
+// The main window over the program's own transports and CUPS check when nothing good is on
+// the other side: a COM name mapped to a missing tty, no USB printer, a refused TCP port and a
+// scheduler that answers garbage. Each gets its message and the window stays ready.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "main_window_rig.h"
+#include "ui/main_links.h"
+
+namespace mst::ui {
+namespace {
+
+using C = CR27SerialSetDlg;
+
+// A "scheduler" on a Unix socket that answers every request with bytes that are not HTTP.
+class GarbageScheduler {
+public:
+    GarbageScheduler()
+    {
+        m_path = ::testing::TempDir() + "mst-garbage-cupsd-" + std::to_string(getpid()) + ".sock";
+        unlink(m_path.c_str());
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", m_path.c_str());
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_fd, 4) != 0)
+            ADD_FAILURE() << "cannot listen on " << m_path;
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int c = accept(m_fd, nullptr, nullptr);
+                if (c < 0) return; // shut down
+                char buf[4096];
+                (void)!read(c, buf, sizeof buf);
+                static const char kReply[] = "garbage\r\n\r\n";
+                (void)!write(c, kReply, sizeof kReply - 1);
+                close(c);
+            }
+        });
+    }
+    ~GarbageScheduler()
+    {
+        shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        close(m_fd);
+        unlink(m_path.c_str());
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
+TEST(MainWindowRealTransports, MissingDevicesAndABrokenSchedulerEachGetTheirMessage)
+{
+    // No USB printer: an empty device tree.
+    const std::filesystem::path usbRoot = std::filesystem::path(::testing::TempDir()) / "mst-empty-usb-root";
+    std::filesystem::create_directories(usbRoot / "sys" / "class" / "usbmisc");
+    std::filesystem::create_directories(usbRoot / "dev");
+    ::setenv("MST_USB_ROOT", usbRoot.c_str(), 1);
+
+    // A TCP port on loopback that refuses: bound, never listening.
+    const int refusing = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(refusing, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int tcpPort = ntohs(addr.sin_port);
+
+    GarbageScheduler scheduler;
+    ManualClock clock;
+    ScriptedHost host(clock);
+    const ProtocolSettings settings = testing::protocolSettings();
+    SystemMainLinks links(clock, settings.challengeMask);
+    PortMap map;
+    map.paths[1] = "/nonexistent/mst-test-tty";
+    const std::string server = scheduler.path();
+    CR27SerialSetDlg dlg(
+        host, links, [&](std::string_view device) { return findPortConflict(device, server, 2000); }, map,
+        UiLanguage::English);
+    MemoryDialogView& v = host.show(dlg);
+
+    // COM1: the listing fails (said so, the port opens anyway), then the tty is missing.
+    ASSERT_TRUE(v.click(C::kOpenPort));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, "EnumPrinters() failed");
+    EXPECT_EQ(host.messages[0].title, "EnumPrinters() Error");
+    EXPECT_EQ(host.messages[1].text, "Serial Port Open Failed");
+    EXPECT_EQ(host.messages[1].title, "Error");
+    EXPECT_FALSE(links.link(PortKind::Serial).isOpen());
+
+    ASSERT_TRUE(v.choose(C::kPort, C::kUsbIndex));
+    ASSERT_TRUE(v.click(C::kOpenPort));
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[2].text, "USB Port Open Failed");
+
+    ASSERT_TRUE(v.choose(C::kPort, C::kWifiIndex));
+    ASSERT_TRUE(v.enterIpv4(C::kIpAddress, {127, 0, 0, 1}));
+    ASSERT_TRUE(v.type(C::kTcpPort, std::to_string(tcpPort)));
+    ASSERT_TRUE(v.click(C::kOpenPort));
+    ASSERT_EQ(host.messages.size(), 4u);
+    EXPECT_EQ(host.messages[3].text, "Wi-Fi Port Open Failed");
+    EXPECT_FALSE(links.link(PortKind::Tcp).isOpen());
+
+    // Still the closed window, ready for the next try.
+    EXPECT_TRUE(v.isEnabled(C::kOpenPort));
+    EXPECT_TRUE(v.isEnabled(C::kPort));
+    EXPECT_FALSE(v.isEnabled(C::kClosePort));
+    EXPECT_FALSE(v.closed());
+    close(refusing);
+    ::unsetenv("MST_USB_ROOT");
+}
+
+} // namespace
+} // namespace mst::ui
