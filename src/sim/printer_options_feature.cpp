@@ -38,7 +38,7 @@ public:
             ->check(CLI::Range(0, 10000))
             ->group("Misbehaviour");
         app.add_option("--serial-latency", c.serialLatencyMs,
-                       "serial: milliseconds from a command to its answer (default 30, as over a line)")
+                       "serial: milliseconds from a command to its answer (default 80, as over a Bluetooth serial line)")
             ->check(CLI::Range(0, 5000))
             ->group("Printer");
         app.add_option("--log", c.logPath, "write every received frame to FILE as a JSON line")->group("Printer");

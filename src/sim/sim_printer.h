@@ -23,8 +23,9 @@ struct SimPrinterConfig {
     // --serial-latency: time from a serial command to the first byte of its answer. A real
     // printer's answer crosses the line (and often a Bluetooth serial link) after the
     // command did; a pseudo-terminal answers within microseconds, sooner than a program
-    // that discards stale input after each write could ever see it.
-    uint32_t serialLatencyMs = 30;
+    // that discards stale input after each write could ever see it. The default leaves that
+    // program a margin even on a loaded machine.
+    uint32_t serialLatencyMs = 80;
 };
 
 // Every frame received, one JSON line each: {"t":ms,"transport":"tcp","hex":"1C4543"}, t
