@@ -97,17 +97,28 @@ TEST(Probe, TextOutputNamesEmulationAndModel)
     EXPECT_NE(r.out.find("RX-F6"), std::string::npos) << r.out;
 }
 
+// A plain client of the simulator's TCP port, for sending raw bytes; -1 when it cannot connect.
+static int connectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TEST(Probe, OnePrinterBehindEveryDoor)
 {
     // An emulation switched over TCP is what the serial side reports next.
     SimPrinter sim;
     ASSERT_TRUE(sim.startWith({"--tcp", "127.0.0.1:0", "--pty-link", sim.ptyLink(), "--log", sim.logPath()}));
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(sim.tcpPort()));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    const int fd = connectLoopback(sim.tcpPort());
+    ASSERT_GE(fd, 0);
     const uint8_t setZpl[] = {0x1C, 'E', 'S', 0x03};
     ASSERT_EQ(::send(fd, setZpl, sizeof setZpl, 0), 4);
     ::close(fd);
@@ -135,12 +146,8 @@ TEST(Probe, TcpClientsOneAfterAnotherAndDroppedOnes)
     SimPrinter sim;
     ASSERT_TRUE(sim.start(Via::Tcp, {"--model", "RX-B2"}));
     // A client that connects, sends half a command and vanishes must not stop the printer.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(sim.tcpPort()));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    const int fd = connectLoopback(sim.tcpPort());
+    ASSERT_GE(fd, 0);
     const uint8_t half[] = {0x1B, '^', '?', 0x05};
     ASSERT_EQ(::send(fd, half, sizeof half, 0), 4);
     ::close(fd);
