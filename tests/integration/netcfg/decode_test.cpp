@@ -46,7 +46,7 @@ protected:
 
     RunResult decode(ByteView datagram, const std::string& name = "reply.bin")
     {
-        return runProgram(programPath("mst"), {"netcfg", "decode", dir.write(name, datagram)});
+        return run(programPath("mst"), {"netcfg", "decode", dir.write(name, datagram)});
     }
 
     void expectNoSecret(const RunResult& r)
@@ -117,7 +117,7 @@ TEST_F(DecodeCapturedReply, HeaderElementsAndRecordAsJson)
     expectNoSecret(r);
 
     // Standard input is read the same way.
-    auto fromStdin = runProgram(programPath("mst"), {"netcfg", "decode", "-"}, textOf(reply));
+    auto fromStdin = runWithInput(programPath("mst"), {"netcfg", "decode", "-"}, textOf(reply));
     EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err;
     EXPECT_EQ(fromStdin.out, r.out);
 }
@@ -162,12 +162,12 @@ TEST_F(DecodeCapturedReply, DamagedRepliesFailClearly)
     }
 
     // Input that never ends (a device, a pipe left open) is read only as far as a datagram can go.
-    auto endless = runProgram(programPath("mst"), {"netcfg", "decode", "-"}, textOf(oversized) + textOf(reply),
+    auto endless = runWithInput(programPath("mst"), {"netcfg", "decode", "-"}, textOf(oversized) + textOf(reply),
                               10000, true);
     EXPECT_EQ(endless.exitCode, 6) << endless.err;
     EXPECT_FALSE(endless.timedOut);
 
-    auto missing = runProgram(programPath("mst"), {"netcfg", "decode", dir.path() + "/none.bin"});
+    auto missing = run(programPath("mst"), {"netcfg", "decode", dir.path() + "/none.bin"});
     EXPECT_EQ(missing.exitCode, 7);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
 }

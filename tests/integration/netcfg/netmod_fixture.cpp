@@ -1,7 +1,5 @@
 #include "netmod_fixture.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace mst::test {
 
@@ -13,7 +11,7 @@ SimulatedModule::SimulatedModule(const std::vector<std::string>& extraArgs)
                                   "--netmod-model", "0x15",          "--netmod-version", "1.3.7",
                                   "--netmod-config", config};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    if (!m_sim.start(programPath("mst-sim"), args, m_dir.path() + "/sim.err")) return;
+    if (!m_sim.start(programPath("mst-sim"), args)) return;
     // "netmod: listening 127.0.0.1:PORT"
     auto line = m_sim.waitForLine("netmod: listening ", 10000);
     if (!line) return;
@@ -25,10 +23,7 @@ SimulatedModule::SimulatedModule(const std::vector<std::string>& extraArgs)
 
 std::string SimulatedModule::failure() const
 {
-    std::ifstream f(m_dir.path() + "/sim.err");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return "mst-sim stderr: " + ss.str();
+    return "mst-sim stderr: " + m_sim.errorOutput();
 }
 
 std::optional<LoopbackUdp::Datagram> SimulatedModule::exchange(ByteView request) const

@@ -55,11 +55,11 @@ public:
     std::optional<LoopbackUdp::Datagram> receive(int timeoutMs = 5000) const { return m_udp.receive(timeoutMs); }
 
     // Ends the simulator: 0 when it shut down cleanly on SIGTERM.
-    int stop() { return m_sim.stop(); }
+    int stop() { return m_sim.stop().value_or(-1); }
 
 private:
     TempDir m_dir;
-    Server m_sim;
+    mutable ChildProcess m_sim; // mutable: reading its stderr drains a pipe
     LoopbackUdp m_udp;
     uint16_t m_port = 0;
 };

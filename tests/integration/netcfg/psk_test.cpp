@@ -21,10 +21,10 @@ RunResult runPsk(const TempDir& dir, const std::string& ssid, const std::string&
     args.insert(args.end(), {"psk", "--ssid", ssid});
     if (from == From::File) {
         args.insert(args.end(), {"--passphrase-file", dir.write("pass", content)});
-        return runProgram(programPath("mst"), args);
+        return run(programPath("mst"), args);
     }
     args.insert(args.end(), {"--passphrase-file", "-"});
-    return runProgram(programPath("mst"), args, content);
+    return runWithInput(programPath("mst"), args, content);
 }
 
 TEST(MstPsk, MatchesWpaPassphrase)
@@ -104,12 +104,12 @@ TEST(MstPsk, RefusesWhatIsNotAPassphraseWithoutShowingIt)
     }
 
     // Input that never ends (a device, a pipe left open) is read only as far as a passphrase can go.
-    auto endless = runProgram(programPath("mst"), {"psk", "--ssid", "Net", "--passphrase-file", "-"},
+    auto endless = runWithInput(programPath("mst"), {"psk", "--ssid", "Net", "--passphrase-file", "-"},
                               std::string(100, 'e'), 10000, true);
     EXPECT_EQ(endless.exitCode, 2) << endless.err;
     EXPECT_FALSE(endless.timedOut);
 
-    auto missing = runProgram(programPath("mst"), {"psk", "--ssid", "Net", "--passphrase-file", dir.path() + "/none"});
+    auto missing = run(programPath("mst"), {"psk", "--ssid", "Net", "--passphrase-file", dir.path() + "/none"});
     EXPECT_EQ(missing.exitCode, 7);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;

@@ -27,7 +27,7 @@ inline std::string lowerHex(std::string s)
 inline std::optional<std::string> wpaPassphraseReference(const std::string& ssid, const std::string& input)
 {
     if (!haveWpaPassphrase()) return std::nullopt;
-    auto r = runProgram(kWpaPassphrase, {ssid}, input + "\n");
+    auto r = runWithInput(kWpaPassphrase, {ssid}, input + "\n");
     const auto at = r.out.find("\tpsk=");
     if (r.exitCode != 0 || at == std::string::npos || r.out.size() < at + 5 + 64) return std::nullopt;
     return lowerHex(r.out.substr(at + 5, 64));

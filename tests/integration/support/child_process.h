@@ -29,14 +29,20 @@ public:
     ~ChildProcess();
 
     // Starts `path` with `args`; `env` entries are added to (or replace) this process's
-    // environment. stdout and stderr are piped. False when the program cannot be started.
+    // environment. stdout and stderr are piped. With `input` the child's standard input is a
+    // pipe holding those bytes (at most 64 KiB, what a pipe takes without a reader), closed
+    // after them unless `keepInputOpen`: then the child waits for more that never comes.
+    // False when the program cannot be started.
     bool start(const std::string& path, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {});
+               const std::map<std::string, std::string>& env = {},
+               const std::optional<std::string>& input = std::nullopt, bool keepInputOpen = false);
 
     // The next stdout line that starts with `prefix`, waiting at most `timeoutMs`; lines
     // read meanwhile are kept in seen().
     std::optional<std::string> waitForLine(const std::string& prefix, int timeoutMs);
     const std::vector<std::string>& seen() const { return m_lines; }
+    // What the program has written to stderr so far (without waiting).
+    const std::string& errorOutput();
 
     // Waits for the program to end (at most `timeoutMs`, then kills it), collecting its output.
     RunResult finish(int timeoutMs);
@@ -53,6 +59,7 @@ private:
     pid_t m_pid = -1;
     int m_out = -1;
     int m_err = -1;
+    int m_in = -1;
     std::string m_outBuf;
     std::string m_errBuf;
     std::vector<std::string> m_lines;
@@ -61,5 +68,8 @@ private:
 // Runs a program to its end (bounded) and returns what it did.
 RunResult run(const std::string& path, const std::vector<std::string>& args,
               const std::map<std::string, std::string>& env = {}, int timeoutMs = 30000);
+// The same with `input` on the program's standard input (see ChildProcess::start).
+RunResult runWithInput(const std::string& path, const std::vector<std::string>& args, const std::string& input,
+              int timeoutMs = 30000, bool keepInputOpen = false);
 
 } // namespace mst::test

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -34,13 +35,15 @@ ChildProcess::~ChildProcess()
 }
 
 bool ChildProcess::start(const std::string& path, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env)
+                         const std::map<std::string, std::string>& env, const std::optional<std::string>& input,
+                         bool keepInputOpen)
 {
-    int out[2], err[2];
+    if (input && input->size() > 64 * 1024) return false;
+    int out[2], err[2], in[2] = {-1, -1};
     if (::pipe2(out, O_CLOEXEC) != 0) return false;
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-        ::close(out[0]);
-        ::close(out[1]);
+    if (::pipe2(err, O_CLOEXEC) != 0 || (input && ::pipe2(in, O_CLOEXEC) != 0)) {
+        for (int fd : {out[0], out[1], err[0], err[1], in[0], in[1]})
+            if (fd >= 0) ::close(fd);
         return false;
     }
     // Everything exec needs is built before fork: the child only dups and execs.
@@ -59,6 +62,7 @@ bool ChildProcess::start(const std::string& path, const std::vector<std::string>
 
     m_pid = ::fork();
     if (m_pid == 0) {
+        if (in[0] >= 0) ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::execve(path.c_str(), argv.data(), envp.data());
@@ -66,13 +70,29 @@ bool ChildProcess::start(const std::string& path, const std::vector<std::string>
     }
     ::close(out[1]);
     ::close(err[1]);
+    if (in[0] >= 0) ::close(in[0]);
     if (m_pid < 0) {
         ::close(out[0]);
         ::close(err[0]);
+        if (in[1] >= 0) ::close(in[1]);
         return false;
     }
     m_out = out[0];
     m_err = err[0];
+    if (input) {
+        // The input fits the pipe, so these writes finish whether or not the child reads.
+        for (std::size_t done = 0; done < input->size();) {
+            const ssize_t n = ::write(in[1], input->data() + done, input->size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (keepInputOpen) {
+            m_in = in[1];
+        } else {
+            ::close(in[1]);
+        }
+    }
     return true;
 }
 
@@ -97,6 +117,13 @@ bool ChildProcess::readSome(int timeoutMs)
         }
     }
     return any;
+}
+
+const std::string& ChildProcess::errorOutput()
+{
+    while (m_err >= 0 && readSome(0)) {
+    }
+    return m_errBuf;
 }
 
 std::optional<std::string> ChildProcess::waitForLine(const std::string& prefix, int timeoutMs)
@@ -147,7 +174,8 @@ RunResult ChildProcess::finish(int timeoutMs)
     r.wallSeconds = nowSeconds() - started;
     if (m_out >= 0) ::close(m_out);
     if (m_err >= 0) ::close(m_err);
-    m_out = m_err = -1;
+    if (m_in >= 0) ::close(m_in);
+    m_out = m_err = m_in = -1;
     return r;
 }
 
@@ -176,7 +204,8 @@ std::optional<int> ChildProcess::stop()
     }
     if (m_out >= 0) ::close(m_out);
     if (m_err >= 0) ::close(m_err);
-    m_out = m_err = -1;
+    if (m_in >= 0) ::close(m_in);
+    m_out = m_err = m_in = -1;
     return code;
 }
 
@@ -185,6 +214,14 @@ RunResult run(const std::string& path, const std::vector<std::string>& args,
 {
     ChildProcess p;
     if (!p.start(path, args, env)) return {};
+    return p.finish(timeoutMs);
+}
+
+RunResult runWithInput(const std::string& path, const std::vector<std::string>& args, const std::string& input,
+              int timeoutMs, bool keepInputOpen)
+{
+    ChildProcess p;
+    if (!p.start(path, args, {}, input, keepInputOpen)) return {};
     return p.finish(timeoutMs);
 }
 
