@@ -61,7 +61,12 @@ std::vector<SettingsPacket> advancedOptionsChanges(const AdvancedOptionsBlock& r
 
     // A block too short to carry the direction cannot be written back whole.
     if (emulation == EmulationKind::Zpl && was.direction != wanted.direction && read.data.size() > kBlockDirection) {
+        // The block as read would put back the language, error clear and peeler bytes that
+        // E, L and P have just changed, undoing them; it carries them as just written.
         Bytes block = read.data;
+        block[kBlockLanguage] = static_cast<uint8_t>(wanted.language);
+        block[kBlockAutoErrorClear] = static_cast<uint8_t>(wanted.autoErrorClear);
+        block[kBlockPeeler] = static_cast<uint8_t>(wanted.peeler);
         block[kBlockLeftMargin] = twosComplementByte(wanted.leftMargin);
         block[kBlockTofMargin] = twosComplementByte(wanted.tofMargin);
         block[kBlockTopMargin] = twosComplementByte(wanted.topMargin);

@@ -77,8 +77,10 @@ bool advancedOptionsChanged(const AdvancedOptions& read, const AdvancedOptions& 
 // for a changed index (its low 8 bits), one "M" with all three margins when any margin
 // changed, "T" for the tone (signed option bytes), and for ZPL "w" when the direction
 // changed: the block as read with positions 3, 4, 5, 8 set to the two's complement bytes of
-// left, TOF, top and tone and position 9 to 'I' (Inverted) or 'N'. Nothing at all for an
-// emulation that takes no settings packets.
+// left, TOF, top and tone, position 9 to 'I' (Inverted) or 'N', and positions 0, 1, 2 to
+// the language, error clear and peeler indices as E, L and P send them (so that the whole
+// block does not undo those writes). Nothing at all for an emulation that takes no
+// settings packets.
 std::vector<SettingsPacket> advancedOptionsChanges(const AdvancedOptionsBlock& read, const AdvancedOptions& wanted,
                                                    EmulationKind emulation);
 
