@@ -77,10 +77,10 @@ BtTextReply readBtName(PrinterLink& link, Clock& clock);
 // The three reads of "Get Bluetooth Information", in order; the first that gets no reply
 // ends it (the later requests are not sent).
 enum class BtInfoRead {
-    Ok,
-    NoAddressReply,
-    NoDiscoverableReply,
-    NoNameReply,
+    Ok,                  // all three read
+    NoAddressReply,      // the printer did not answer the address read: nothing was read
+    NoDiscoverableReply, // the address came (`address` holds it), the discoverable mode not
+    NoNameReply,         // address and mode came, the name did not
 };
 struct BtInfo {
     BtInfoRead result = BtInfoRead::NoAddressReply;

@@ -61,7 +61,8 @@ void printCodePage(PrinterLink& link);
 
 inline constexpr std::array<std::string_view, 5> kDensityNames = {"DENSITY [-1]", "DENSITY [0]", "DENSITY [+1]",
                                                                   "DENSITY [+2]", "DENSITY [+3]"};
-// The list is -1 .. +3; the printer's level is the position + 1 (1 .. 5).
+// The list runs from -1 to +3: position = value - kDensityLowest; the printer's level is the
+// position + 1 (1 .. 5).
 inline constexpr int kDensityLowest = -1;
 // 0x1C '#' '#' "DENSITY" and the level (position + 1): 11 bytes. Nothing for a position
 // outside the list.

@@ -3,6 +3,8 @@
 #include <span>
 #include <string_view>
 
+#include "printer/device_commands.h"
+
 namespace mst {
 namespace {
 

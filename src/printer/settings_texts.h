@@ -5,8 +5,6 @@
 #include <string>
 
 #include "core/text.h"
-#include "printer/device_commands.h"
-#include "printer/emulation.h"
 
 namespace mst {
 

@@ -14,7 +14,10 @@ using Problem = SettingsProblem;
 
 SettingsFeed needMore() { return {Outcome::NeedMore, 0, {}, Problem::None, {}}; }
 SettingsFeed notMine() { return {Outcome::NotMine, 0, {}, Problem::None, {}}; }
-SettingsFeed applied(std::size_t used, std::string detail) { return {Outcome::Applied, used, {}, Problem::None, std::move(detail)}; }
+SettingsFeed applied(std::size_t used, std::string detail)
+{
+    return {Outcome::Applied, used, {}, Problem::None, std::move(detail)};
+}
 SettingsFeed answered(std::size_t used, Bytes reply, std::string detail)
 {
     return {Outcome::Answered, used, {std::move(reply)}, Problem::None, std::move(detail)};
@@ -121,7 +124,9 @@ SettingsFeed PrinterSettingsModel::settingsPacket(ByteView bytes, EmulationKind 
     const auto wrongLength = [&] {
         return refused(f.used, Problem::WrongLength, what + " with " + std::to_string(f.data.size()) + " data byte(s)");
     };
-    const auto wrongEmulation = [&] { return refused(f.used, Problem::WrongEmulation, what + emulationNote(emulation)); };
+    const auto wrongEmulation = [&] {
+        return refused(f.used, Problem::WrongEmulation, what + emulationNote(emulation));
+    };
     const auto outOfRange = [&](int v) {
         return refused(f.used, Problem::ValueOutOfRange, what + " with value " + std::to_string(v));
     };
@@ -237,7 +242,8 @@ SettingsFeed PrinterSettingsModel::bluetooth(ByteView bytes)
     }
     case BtCode::IosAutoConnection:
         if (!expectSize(1)) return wrongLength();
-        if (data[0] > 1) return refused(used, Problem::ValueOutOfRange, what + " with value " + std::to_string(data[0]));
+        if (data[0] > 1)
+            return refused(used, Problem::ValueOutOfRange, what + " with value " + std::to_string(data[0]));
         m_state.iosAutoConnection = data[0] == 1;
         return applied(used, m_state.iosAutoConnection ? "iOS auto connection on" : "iOS auto connection off");
     case BtCode::NumericComparison:
@@ -262,7 +268,8 @@ SettingsFeed PrinterSettingsModel::textLine(ByteView bytes, EmulationKind emulat
     static constexpr std::array<uint8_t, 2> kCrLf = {'\r', '\n'};
     const auto cr = std::search(bytes.begin(), bytes.end(), kCrLf.begin(), kCrLf.end());
     if (cr == bytes.end() || cr - bytes.begin() + 2 > static_cast<std::ptrdiff_t>(kMaxTextLine)) {
-        if (bytes.size() >= kMaxTextLine) return refused(kMaxTextLine, Problem::LineTooLong, "\"! U1\" line without CR LF");
+        if (bytes.size() >= kMaxTextLine)
+            return refused(kMaxTextLine, Problem::LineTooLong, "\"! U1\" line without CR LF");
         return needMore();
     }
     const std::size_t used = static_cast<std::size_t>(cr - bytes.begin()) + 2;
@@ -382,7 +389,8 @@ SettingsFeed PrinterSettingsModel::fixed(ByteView bytes, EmulationKind emulation
         case 'G':
         case 'L':
         case 'U':
-            if (!isLabelMediaEmulation(emulation)) return wrongEmulation(2, std::string("media 0x1C ") + static_cast<char>(bytes[1]));
+            if (!isLabelMediaEmulation(emulation))
+                return wrongEmulation(2, std::string("media 0x1C ") + static_cast<char>(bytes[1]));
             m_state.media = bytes[1] == 'G' ? MediaMode::Gap : MediaMode::BlackMark;
             if (bytes[1] != 'G') m_state.sensor = bytes[1] == 'U' ? SensorPosition::Upper : SensorPosition::Lower;
             return applied(2, std::string("media 0x1C ") + static_cast<char>(bytes[1]));
@@ -398,7 +406,8 @@ SettingsFeed PrinterSettingsModel::fixed(ByteView bytes, EmulationKind emulation
         if (bytes.size() < 3) return needMore();
         if (bytes[2] == 'P') {
             if (bytes.size() < 5) return needMore();
-            if (bytes[3] > 2) return refused(5, Problem::ValueOutOfRange, "power save mode " + std::to_string(bytes[3]));
+            if (bytes[3] > 2)
+                return refused(5, Problem::ValueOutOfRange, "power save mode " + std::to_string(bytes[3]));
             m_state.powerSave = static_cast<PowerSaveMode>(bytes[3]);
             m_state.powerSaveMinutes = bytes[4];
             return applied(5, "power save mode " + std::to_string(bytes[3]) + ", " + std::to_string(bytes[4]) +
@@ -406,7 +415,8 @@ SettingsFeed PrinterSettingsModel::fixed(ByteView bytes, EmulationKind emulation
         }
         if (bytes[2] == 'C') {
             if (bytes.size() < 9) return needMore();
-            if (bytes[3] != 0x01) return refused(9, Problem::MalformedFrame, "serial line command with " + toHex(bytes.subspan(3, 1)));
+            if (bytes[3] != 0x01)
+                return refused(9, Problem::MalformedFrame, "serial line command with " + toHex(bytes.subspan(3, 1)));
             const auto line = decodeSerialLineCommand(bytes.first(9));
             if (!line || checkSerialLine(*line) != SerialLineCheck::Ok)
                 return refused(9, Problem::ValueOutOfRange, "serial line codes " + toHex(bytes.subspan(4, 5), " "));
