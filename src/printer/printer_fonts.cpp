@@ -74,11 +74,16 @@ bool allDigits(std::string_view token)
 
 std::string keepName(std::string_view name) { return std::string(name.substr(0, kPrinterFontNameLength)); }
 
-// The echo at the start of a ZPL reply: '{' 'W' '0' then the two letters, at even positions.
+// The echo at the start of a ZPL reply. The check looks at '{' 'W' '0' and the two letters at
+// positions 0, 2, 4, 6 and 8 and at nothing between them; the echo as printers send it,
+// "{W,0,M,F" with the letters at 0, 1, 3, 5 and 7, is taken as well.
 bool hasZplEcho(std::string_view text, char first, char second)
 {
-    return text.size() > 8 && text[0] == '{' && text[2] == 'W' && text[4] == '0' && text[6] == first &&
-           text[8] == second;
+    if (text.size() > 8 && text[0] == '{' && text[2] == 'W' && text[4] == '0' && text[6] == first &&
+        text[8] == second)
+        return true;
+    const char echo[] = {'{', 'W', ',', '0', ',', first, ',', second};
+    return text.substr(0, sizeof echo) == std::string_view(echo, sizeof echo);
 }
 
 // The pieces of a ZPL reply after its echo.

@@ -75,7 +75,11 @@ struct PrinterFontList {
 // the window keeps its previous figures.
 PrinterFontList parseCpclFontList(ByteView reply);
 
-// ZPL memory reply: '{' 'W' '0' 'M' 'F' at positions 0, 2, 4, 6, 8. Split at '|' and LF, the
+// The echo that a ZPL reply must begin with: '{' 'W' '0' and the two letters at positions 0,
+// 2, 4, 6 and 8 (the bytes between are not examined), or the echo "{W,0,M,F" itself (the form
+// the printer's replies take: "{W,0,M,F|3000000,120000}").
+//
+// ZPL memory reply: the echo of "M,F". Split at '|' and LF, the
 // first piece (the echo) skipped, the last later piece of at least 5 characters is the record:
 // its first comma field is the free memory, the last field at an even position the used
 // memory. Numbers are read as leading integers ("120000}" is 120000). Without a record both
@@ -86,7 +90,7 @@ struct ZplMemoryReply {
 };
 ZplMemoryReply parseZplMemory(ByteView reply);
 
-// ZPL list reply: '{' 'W' '0' 'H' 'Z' at positions 0, 2, 4, 6, 8; every piece after the echo
+// ZPL list reply: the echo of "H,Z"; every piece after the echo
 // of at least 5 characters is a record (at most 100, each cut to 63 characters) of number,
 // name and size. A record of more than three fields is read in groups of three, each later
 // complete group replacing name and size; missing fields give an empty name or size 0.
