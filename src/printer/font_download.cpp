@@ -22,8 +22,8 @@ uint32_t readLe32(ByteView b, std::size_t at)
 
 constexpr uint16_t kHeaderMagic = 0x2004;
 
-// Reads an unsigned decimal field of at most `maxDigits` digits that ends at `terminator`,
-// starting at `at`. NeedMore while the input ends inside the field.
+// Reads an unsigned decimal field of at most `maxDigits` digits, without a leading zero, that
+// ends at `terminator`, starting at `at`. NeedMore while the input ends inside the field.
 struct DecimalField {
     FontStreamCheck status;
     uint64_t value;
@@ -41,6 +41,8 @@ DecimalField readDecimal(ByteView b, std::size_t at, std::size_t maxDigits, uint
             return {FontStreamCheck::Valid, value, i + 1};
         }
         if (c < '0' || c > '9' || ++digits > maxDigits) return {FontStreamCheck::Invalid, 0, 0};
+        // "%d" never writes a leading zero.
+        if (digits == 2 && value == 0) return {FontStreamCheck::Invalid, 0, 0};
         value = value * 10 + (c - '0');
     }
 }

@@ -406,6 +406,7 @@ TEST(FontStreamHead, EveryPrefixNeedsMoreAndBrokenFieldsAreInvalid)
         {"font number 0", "\x1D{W,0,A,F,10032,"}, {"font number 10", "\x1D{W,10,A,F,10032,"},
         {"no number", "\x1D{W,,A,F,10032,"},     {"N under 257", "\x1D{W,3,A,F,256,"},
         {"N over 4 MiB", "\x1D{W,3,A,F,4194305,"}, {"N with a sign", "\x1D{W,3,A,F,+10032,"},
+        {"N with a leading zero", "\x1D{W,3,A,F,010032,"},
         {"not A", "\x1D{W,3,B,F,10032,"},        {"no GS", "{W,3,A,F,10032,"},
         {"list command", "\x1D{W,0,H,F}"},
     };
