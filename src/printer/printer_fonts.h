@@ -76,23 +76,22 @@ struct PrinterFontList {
 PrinterFontList parseCpclFontList(ByteView reply);
 
 // The echo that a ZPL reply must begin with: '{' 'W' '0' and the two letters at positions 0,
-// 2, 4, 6 and 8 (the bytes between are not examined), or the echo "{W,0,M,F" itself (the form
-// the printer's replies take: "{W,0,M,F|3000000,120000}").
+// 2, 4, 6 and 8 (the bytes between are not examined), or the echo itself, "{W,0,M,F" or
+// "{W,0,H,Z", which is how the printer's replies begin ("{W,0,M,F|3000000,120000}").
 //
-// ZPL memory reply: the echo of "M,F". Split at '|' and LF, the
-// first piece (the echo) skipped, the last later piece of at least 5 characters is the record:
-// its first comma field is the free memory, the last field at an even position the used
-// memory. Numbers are read as leading integers ("120000}" is 120000). Without a record both
-// figures are empty (the window shows 0), without an even field the used figure is.
+// ZPL memory reply: the echo of M and F. Split at '|' and LF, the first piece (the echo)
+// skipped, the last later piece of at least 5 characters is the record: its first comma field
+// is the free memory, the last field at an even position the used memory. Numbers are read
+// as leading integers ("120000}" is 120000). Without a record both figures are empty (the
+// window shows 0); without an even field the used figure is.
 struct ZplMemoryReply {
     FontReplyParse status = FontReplyParse::InvalidSyntax;
     FontMemory memory;
 };
 ZplMemoryReply parseZplMemory(ByteView reply);
 
-// ZPL list reply: the echo of "H,Z"; every piece after the echo
-// of at least 5 characters is a record (at most 100, each cut to 63 characters) of number,
-// name and size. A record of more than three fields is read in groups of three, each later
+// ZPL list reply: the echo of H and Z; every piece after the echo of at least 5 characters is
+// a record (at most 100, each cut to 63 characters) of number, name and size. A record of more than three fields is read in groups of three, each later
 // complete group replacing name and size; missing fields give an empty name or size 0.
 PrinterFontList parseZplFontList(ByteView reply);
 
