@@ -6,7 +6,11 @@
 // printer firmware model: bytes in, reply chunks out, no I/O, no waiting.
 //
 // The printer firmware hands it the stream while the printer is in pass-through (and every
-// ESC '[' 'M' switch); parseOne() then consumes one command from the front of the stream.
+// ESC '[' 'M' switch); parseOne() then consumes one command from the front of the stream,
+// with the same contract as the firmware's own parser: at the front of the firmware's
+// parse, when passThrough() or the bytes start with ESC, ask the module first; NeedMore
+// waits, Unknown in pass-through skips a byte, Unknown otherwise falls through to the
+// printer's commands; and a stream may hold up to kMaxCommand bytes.
 // Every frame that departs from the module protocol is recorded as a named problem.
 #include <array>
 #include <cstddef>

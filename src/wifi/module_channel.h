@@ -68,7 +68,8 @@ inline constexpr std::size_t kRecordReplyCapacity = 2048;
 class ModuleChannel {
 public:
     // A channel over an open serial or USB link. The link is used for write, read and
-    // close only; the channel never opens it.
+    // close only; the channel never opens it. Any link other than serial is read with the
+    // USB capacities (the window never puts the module behind TCP).
     ModuleChannel(PrinterLink& link, Clock& clock, const ModuleGuards& guards);
     // A channel for a port text that names neither a serial nor a USB port: every send and
     // read does nothing, so identification fails.
