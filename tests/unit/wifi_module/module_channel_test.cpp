@@ -1,0 +1,320 @@
+// The channel's waiting rules against scripted reply pieces on virtual time: when the
+// first read comes, how many empty polls end a wait, what ends a reply, read sizes per
+// transport, and buffers that are never overrun.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/trace.h"
+#include "module_test_links.h"
+#include "wifi/module_channel.h"
+
+namespace mst::wifi {
+namespace {
+
+using test::ScriptLink;
+using test::testGuards;
+
+class ChannelTest : public testing::Test {
+protected:
+    ManualClock clock;
+};
+
+TEST_F(ChannelTest, ReadWaits200MsThenEndsAtCrLf)
+{
+    ScriptLink link(PortKind::Serial, clock);
+    link.reply(bytesOf("701\r\n03 00"), 250);
+    link.reply(bytesOf(" 0C\r\n"), 300);
+    ModuleChannel ch(link, clock, testGuards());
+    const ModuleReply r = ch.readElement(SettingPosition::Ip);
+    EXPECT_EQ(textOf(r.bytes), "701\r\n03 00 0C\r\n");
+    EXPECT_FALSE(r.overflowed);
+    ASSERT_FALSE(link.readTimes().empty());
+    EXPECT_EQ(link.readTimes().front(), 200u);
+    EXPECT_TRUE(link.drained());
+    EXPECT_EQ(textOf(link.written().at(0)), "\x1b[D\x08r 03 00\r");
+}
+
+TEST_F(ChannelTest, EmptyPollLimitsEndEachWait)
+{
+    const struct {
+        const char* name;
+        std::function<void(ModuleChannel&)> run;
+        std::size_t reads;       // polls when nothing ever comes
+        uint64_t firstReadAtMs;  // after the write
+    } cases[] = {
+        {"read", [](ModuleChannel& c) { c.readElement(SettingPosition::Ssid); }, 31, 200},
+        {"info", [](ModuleChannel& c) { c.queryInfo(); }, 31, 200},
+        {"write", [](ModuleChannel& c) { c.writeElement(SettingPosition::Ssid, "00\r"); }, 11, 1000},
+        {"pass-through", [](ModuleChannel& c) { c.enterPassThrough(); }, 101, 1000},
+        {"unlock", [](ModuleChannel& c) { c.unlock(); }, 76, 10},
+        {"factory", [](ModuleChannel& c) { c.factorySequence(); }, 151, 200},
+        {"record read", [](ModuleChannel& c) { c.exchangeRecord(RecordFrame::read()); }, 501, 0},
+        {"record write", [](ModuleChannel& c) { c.exchangeRecord(RecordFrame::write(WifiSettings{})); }, 4001, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptLink link(PortKind::Serial, clock);
+        ModuleChannel ch(link, clock, testGuards());
+        c.run(ch);
+        EXPECT_EQ(link.reads(), c.reads);
+        EXPECT_EQ(link.readTimes().front(), c.firstReadAtMs);
+    }
+}
+
+TEST_F(ChannelTest, AReplyWithoutEndIsReturnedAfterTheEmptyPolls)
+{
+    ScriptLink link(PortKind::Serial, clock);
+    link.reply(bytesOf("701\r\n03"));
+    ModuleChannel ch(link, clock, testGuards());
+    const ModuleReply r = ch.readElement(SettingPosition::Ip);
+    EXPECT_EQ(textOf(r.bytes), "701\r\n03");
+    EXPECT_EQ(link.reads(), 1u + 31u); // the empty count starts again after data
+}
+
+TEST_F(ChannelTest, TransportsReadWithTheirCapacities)
+{
+    for (PortKind kind : {PortKind::Serial, PortKind::Usb}) {
+        const std::size_t element = kind == PortKind::Serial ? 256 : 64;
+        const std::size_t record = kind == PortKind::Serial ? 1024 : 64;
+        ScriptLink link(kind, clock);
+        ModuleChannel ch(link, clock, testGuards());
+        EXPECT_EQ(ch.linkKind(), kind);
+        link.reply(bytesOf("x\r\n"));
+        ch.readElement(SettingPosition::Ip);
+        EXPECT_EQ(link.readSizes().back(), element);
+        link.reply(bytesOf("x\r\n"));
+        ch.enterPassThrough();
+        EXPECT_EQ(link.readSizes().back(), 256u); // identification reads 256 on USB too
+        link.reply(Bytes{'\r', '\n', kEtx});
+        ch.exchangeRecord(RecordFrame::read());
+        EXPECT_EQ(link.readSizes().back(), record);
+    }
+}
+
+TEST_F(ChannelTest, SerialSwitchPausesUsbDoesNot)
+{
+    for (PortKind kind : {PortKind::Serial, PortKind::Usb}) {
+        ScriptLink link(kind, clock);
+        link.reply(bytesOf("Sollae\r\n"));
+        ModuleChannel ch(link, clock, testGuards());
+        const uint64_t t0 = clock.nowMs();
+        const Identification id = ch.enterPassThrough();
+        EXPECT_EQ(id.kind, ModuleKind::Sollae);
+        EXPECT_EQ(ch.moduleKind(), ModuleKind::Sollae);
+        EXPECT_EQ(clock.nowMs() - t0, kind == PortKind::Serial ? 1000u : 0u);
+        const uint64_t t1 = clock.nowMs();
+        ch.leavePassThrough();
+        EXPECT_EQ(clock.nowMs() - t1, kind == PortKind::Serial ? 500u : 0u);
+        EXPECT_EQ(toHex(link.written().back()), "1B5B4D00");
+    }
+}
+
+TEST_F(ChannelTest, NoIdentificationLeavesPassThroughAtOnce)
+{
+    ScriptLink link(PortKind::Usb, clock);
+    ModuleChannel ch(link, clock, testGuards());
+    const Identification id = ch.enterPassThrough();
+    EXPECT_FALSE(id.answered());
+    EXPECT_EQ(id.kind, ModuleKind::Other);
+    ASSERT_EQ(link.written().size(), 2u);
+    EXPECT_EQ(toHex(link.written()[0]), "1B5B4D01");
+    EXPECT_EQ(toHex(link.written()[1]), "1B5B4D00");
+}
+
+TEST_F(ChannelTest, RepliesLongerThanTheBufferAreCutAndDrained)
+{
+    // Exactly 256 bytes ending in CR LF fits.
+    {
+        ScriptLink link(PortKind::Serial, clock);
+        Bytes reply(254, 'A');
+        reply.insert(reply.end(), {'\r', '\n'});
+        link.reply(reply);
+        ModuleChannel ch(link, clock, testGuards());
+        const ModuleReply r = ch.readElement(SettingPosition::Ip);
+        EXPECT_EQ(r.count(), 256u);
+        EXPECT_FALSE(r.overflowed);
+        EXPECT_EQ(link.reads(), 1u);
+    }
+    // 300 bytes: 256 kept, the rest read and dropped up to its end.
+    {
+        ScriptLink link(PortKind::Usb, clock);
+        Bytes reply(298, 'A');
+        reply.insert(reply.end(), {'\r', '\n'});
+        link.reply(reply);
+        ModuleChannel ch(link, clock, testGuards());
+        const ModuleReply r = ch.readElement(SettingPosition::Ip);
+        EXPECT_EQ(r.count(), 256u);
+        EXPECT_TRUE(r.overflowed);
+        EXPECT_TRUE(link.drained());
+    }
+    // A record reply over 2048 bytes.
+    {
+        ScriptLink link(PortKind::Serial, clock);
+        Bytes reply(3000, ' ');
+        reply.insert(reply.end(), {'\r', '\n', kEtx});
+        link.reply(reply);
+        ModuleChannel ch(link, clock, testGuards());
+        const ModuleReply r = ch.exchangeRecord(RecordFrame::read());
+        EXPECT_EQ(r.count(), kRecordReplyCapacity);
+        EXPECT_TRUE(r.overflowed);
+    }
+}
+
+TEST_F(ChannelTest, APeerThatNeverStopsCannotHoldTheChannel)
+{
+    ScriptLink link(PortKind::Usb, clock);
+    link.flood(Bytes(64, 'Z'));
+    ModuleChannel ch(link, clock, testGuards());
+    const ModuleReply r = ch.readElement(SettingPosition::Ip);
+    EXPECT_EQ(r.count(), 256u);
+    EXPECT_TRUE(r.overflowed);
+    EXPECT_LE(link.reads(), 8u);
+    EXPECT_EQ(ch.unlock(), UnlockResult::Answered);
+    EXPECT_LE(link.reads(), 8u + 4u);
+    EXPECT_EQ(ch.factorySequence(), FactoryResult::Incomplete);
+}
+
+TEST_F(ChannelTest, UnlockCollectsFullUsbPiecesUntilAShortOne)
+{
+    ScriptLink link(PortKind::Usb, clock);
+    link.reply(Bytes(64, 'a'));
+    link.reply(Bytes(64, 'b'));
+    link.reply(Bytes(10, 'c'));
+    link.reply(Bytes(5, 'd'), 100); // after the short piece: not waited for
+    ModuleChannel ch(link, clock, testGuards());
+    EXPECT_EQ(ch.unlock(), UnlockResult::Answered);
+    EXPECT_EQ(link.reads(), 3u);
+    EXPECT_EQ(textOf(ByteView(link.written().at(0)).subspan(4)), "u 5EC1 5EC2\r");
+
+    ScriptLink late(PortKind::Usb, clock);
+    late.reply(Bytes(64, 'a'));
+    ModuleChannel ch2(late, clock, testGuards());
+    EXPECT_EQ(ch2.unlock(), UnlockResult::Answered);
+    EXPECT_EQ(late.reads(), 1u + 76u);
+
+    ScriptLink none(PortKind::Serial, clock);
+    ModuleChannel ch3(none, clock, testGuards());
+    EXPECT_EQ(ch3.unlock(), UnlockResult::NoAnswer);
+}
+
+TEST_F(ChannelTest, FlashWriteAnswerIsReadAndOnlyARefusalCounts)
+{
+    const struct {
+        const char* answer;
+        FlashWriteResult result;
+    } cases[] = {{"701\r\n", FlashWriteResult::Stored}, {"702\r\n", FlashWriteResult::Refused}, {"", FlashWriteResult::NoAnswer}};
+    for (const auto& c : cases) {
+        ScriptLink link(PortKind::Serial, clock);
+        if (*c.answer) link.reply(bytesOf(c.answer));
+        ModuleChannel ch(link, clock, testGuards());
+        EXPECT_EQ(ch.flashWrite(), c.result) << c.answer;
+        EXPECT_EQ(textOf(ByteView(link.written().at(0)).subspan(4)), "f 5EC4\r");
+        EXPECT_TRUE(link.drained());
+    }
+}
+
+TEST_F(ChannelTest, FactorySequenceIsOneFrameAndTracesWhatCameBack)
+{
+    const int oldLevel = trace::level();
+    std::vector<std::string> lines;
+    trace::setLevel(trace::Frames);
+    trace::setSink([&](std::string_view l) { lines.emplace_back(l); });
+
+    ScriptLink link(PortKind::Serial, clock);
+    link.reply(bytesOf("701\r\nu 5EC1 5EC2 701\r\n"));
+    ModuleChannel ch(link, clock, testGuards());
+    const uint64_t t0 = clock.nowMs();
+    EXPECT_EQ(ch.factorySequence(), FactoryResult::Completed);
+    EXPECT_EQ(clock.nowMs() - t0, 200u + 200u);
+    ASSERT_EQ(link.written().size(), 1u);
+    EXPECT_EQ(link.written()[0][3], 30);
+    EXPECT_EQ(textOf(ByteView(link.written()[0]).subspan(4)), "u 5EC1 5EC2\re 4\rl 5EC3\rf 5EC4\r");
+    // An echo of the guard words is masked.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Received size=22 [701..u **** **** 701..]"), lines.end());
+
+    ScriptLink cut(PortKind::Serial, clock);
+    cut.reply(bytesOf("701\r\n70"));
+    ModuleChannel ch2(cut, clock, testGuards());
+    EXPECT_EQ(ch2.factorySequence(), FactoryResult::Incomplete);
+
+    trace::setSink({});
+    trace::setLevel(oldLevel);
+}
+
+TEST_F(ChannelTest, RecordProgressFollowsTheEmptyPolls)
+{
+    for (RecordRequest request : {RecordRequest::Read, RecordRequest::Write}) {
+        ScriptLink link(PortKind::Serial, clock);
+        ModuleChannel ch(link, clock, testGuards());
+        std::vector<int> progress;
+        const RecordFrame frame = request == RecordRequest::Read ? RecordFrame::read() : RecordFrame::write(WifiSettings{});
+        const ModuleReply r = ch.exchangeRecord(frame, [&](int p) { progress.push_back(p); });
+        EXPECT_TRUE(r.empty());
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0);
+        EXPECT_EQ(progress.back(), 100);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        // Read: every empty poll (501) reports empties / 5; write: every poll, empties / 40.
+        EXPECT_EQ(progress.size(), request == RecordRequest::Read ? 1u + 501u : 1u + 4001u);
+        if (request == RecordRequest::Read) {
+            EXPECT_EQ(progress[4], 0);
+            EXPECT_EQ(progress[5], 1);
+        } else {
+            EXPECT_EQ(progress[39], 0);
+            EXPECT_EQ(progress[40], 1);
+        }
+    }
+}
+
+TEST_F(ChannelTest, RecordReplyInUsbPiecesEndsAtCrLfEtx)
+{
+    ScriptLink link(PortKind::Usb, clock);
+    Bytes reply(kRecordReplySize, ' ');
+    reply[0] = kStx;
+    reply[6] = '\r';
+    reply[7] = '\n';
+    reply[kRecordReplySize - 3] = '\r';
+    reply[kRecordReplySize - 2] = '\n';
+    reply[kRecordReplySize - 1] = kEtx;
+    link.reply(reply, 30);
+    ModuleChannel ch(link, clock, testGuards());
+    int last = -1;
+    const ModuleReply r = ch.exchangeRecord(RecordFrame::read(), [&](int p) { last = p; });
+    EXPECT_EQ(r.count(), kRecordReplySize);
+    EXPECT_EQ(last, 100);
+    EXPECT_EQ(link.reads(), 3u + (kRecordReplySize + 63) / 64); // three empty polls first
+    EXPECT_EQ(parseRecordReply(r.bytes).status, RecordReplyStatus::Accepted);
+}
+
+TEST_F(ChannelTest, WithoutALinkNothingIsSentOrWaitedFor)
+{
+    ModuleChannel ch(clock, testGuards());
+    EXPECT_EQ(ch.linkKind(), PortKind::None);
+    const uint64_t t0 = clock.nowMs();
+    const Identification id = ch.enterPassThrough();
+    EXPECT_FALSE(id.answered());
+    EXPECT_EQ(id.kind, ModuleKind::Other);
+    EXPECT_FALSE(ch.readElement(SettingPosition::Ip).sent);
+    EXPECT_EQ(ch.unlock(), UnlockResult::NoAnswer);
+    EXPECT_EQ(ch.factorySequence(), FactoryResult::Incomplete);
+    EXPECT_TRUE(ch.exchangeRecord(RecordFrame::read()).empty());
+    ch.close();
+    EXPECT_EQ(clock.nowMs(), t0);
+}
+
+TEST_F(ChannelTest, AWriteTheLinkRefusesIsNotWaitedFor)
+{
+    ScriptLink link(PortKind::Serial, clock);
+    link.refuseWrites();
+    ModuleChannel ch(link, clock, testGuards());
+    const ModuleReply r = ch.writeElement(SettingPosition::Ip, "00\r");
+    EXPECT_FALSE(r.sent);
+    EXPECT_EQ(link.reads(), 0u);
+    ch.close();
+    EXPECT_EQ(link.closes(), 1);
+}
+
+} // namespace
+} // namespace mst::wifi
