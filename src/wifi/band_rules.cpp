@@ -1,5 +1,8 @@
 #include "wifi/band_rules.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "wifi/country_table.h"
 #include "wifi/wifi_validation.h"
 
@@ -124,11 +127,25 @@ BandSave bandForSave(int bandIndex, int modeIndex, int countryIndex, std::string
     return s;
 }
 
+std::string fiveGhzChannelField(int channel)
+{
+    if (channel < 0 || channel > 999) return {};
+    char buf[8];
+    // A one-digit channel keeps a '0' before it: " 06", not "  6".
+    std::snprintf(buf, sizeof buf, channel < 10 ? " 0%d" : "%3d", channel);
+    return buf;
+}
+
 void applyBandSave(WifiSettings& record, const BandSave& save)
 {
     record.setBand(save.bandCode);
     if (save.country) record.setCountry(*save.country);
-    if (save.channel) record.setChannel5g(*save.channel, WifiSettings::Align::Right);
+    if (!save.channel) return;
+    const std::string text = fiveGhzChannelField(*save.channel);
+    if (text.size() != field::CHANNEL5G.length) return;
+    auto bytes = record.bytes();
+    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(field::CHANNEL5G.offset));
+    record = *WifiSettings::FromBytes(bytes);
 }
 
 } // namespace mst::wifi

@@ -102,6 +102,9 @@ struct BandSave {
 // country and country-channel lists (-1 / empty when none is selected).
 BandSave bandForSave(int bandIndex, int modeIndex, int countryIndex, std::string_view channelText,
                      std::string_view countryChannelText);
+// BAND, COUNTRY and CHANNEL5G of `record`. CHANNEL5G is right-aligned: three digits as they
+// are, two after a blank, one as blank, '0', digit.
 void applyBandSave(WifiSettings& record, const BandSave& save);
+std::string fiveGhzChannelField(int channel); // the three characters; empty above 999
 
 } // namespace mst::wifi
