@@ -64,7 +64,6 @@ struct BandPresentation {
     std::optional<int> bandSelection;        // the band list moved (back to 2.4 GHz)
     std::optional<int> encryptionSelection;  // Wi-Fi Encryption moved
     std::optional<Text> notice;              // shown once the controls are set
-    bool operator==(const BandPresentation&) const = default;
 };
 BandPresentation ShowBand(Band band, const BandState& state);
 
