@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include "core/clock.h"
@@ -85,12 +89,19 @@ TEST(QtView, ForwardsOperatorActionsButNotProgrammaticChanges)
     auto* edit = qobject_cast<QLineEdit*>(view.widget(12));
     edit->selectAll();
     edit->insert(QStringLiteral("9101"));
-    dynamic_cast<IpAddressEdit*>(view.widget(40))->field(3)->textEdited(QStringLiteral("7"));
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* ip = dynamic_cast<IpAddressEdit*>(view.widget(40));
+    ip->field(3)->setFocus();
+    ip->field(3)->selectAll();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
     const std::vector<std::pair<int, ui::Event>> expected = {{10, ui::Event::Clicked},
                                                              {30, ui::Event::SelectionChanged},
                                                              {12, ui::Event::TextChanged},
                                                              {40, ui::Event::IpChanged}};
     EXPECT_EQ(dlg.events, expected);
+    EXPECT_EQ(view.ipv4(40), (ui::Ipv4{192, 168, 10, 7}));
     EXPECT_EQ(view.text(12), "9101");
     EXPECT_EQ(view.selection(30), 2);
     EXPECT_EQ(view.items(30), (std::vector<std::string>{"COM1", "COM2", "USB"}));
@@ -115,7 +126,6 @@ TEST(QtView, ForwardsOperatorActionsButNotProgrammaticChanges)
     EXPECT_TRUE(view.isVisible(60));
 
     // The close box asks the window, which may refuse (a window that only hides, say).
-    view.show();
     dlg.events.clear();
     view.QDialog::close();
     EXPECT_EQ(dlg.events, (std::vector<std::pair<int, ui::Event>>{{ui::IDCANCEL, ui::Event::Clicked}}));
@@ -124,6 +134,174 @@ TEST(QtView, ForwardsOperatorActionsButNotProgrammaticChanges)
     view.QDialog::close();
     EXPECT_TRUE(dlg.hasEnded());
     EXPECT_EQ(view.result(), ui::IDCANCEL);
+}
+
+// An address box in an active window, followed by another control, as in the main window.
+class IpBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        window = std::make_unique<QWidget>();
+        box = new IpAddressEdit(window.get());
+        box->setGeometry(10, 10, 184, 24);
+        after = new QLineEdit(window.get());
+        after->setGeometry(10, 40, 100, 24);
+        box->setAddress({192, 168, 10, 222});
+        box->setOnEdited([this] { ++edits; });
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Tabs into the box (its first field, text selected, as Tab leaves it).
+    void tabIn()
+    {
+        after->setFocus();
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), box->field(0));
+    }
+
+    // Types into whatever has the focus, key by key: characters as typed, '\b' Backspace,
+    // '<' and '>' the arrow keys, '\t' Tab.
+    void type(const QString& keys)
+    {
+        for (QChar c : keys) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            if (c == QLatin1Char('\b')) QTest::keyClick(w, Qt::Key_Backspace);
+            else if (c == QLatin1Char('<')) QTest::keyClick(w, Qt::Key_Left);
+            else if (c == QLatin1Char('>')) QTest::keyClick(w, Qt::Key_Right);
+            else if (c == QLatin1Char('\t')) QTest::keyClick(w, Qt::Key_Tab);
+            else QTest::keyClicks(w, QString(c));
+        }
+    }
+
+    void paste(int field, const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        box->field(field)->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+    }
+
+    QString shown() const
+    {
+        QStringList parts;
+        for (int i = 0; i < 4; ++i) parts << box->field(i)->text();
+        return parts.join(QLatin1Char('.'));
+    }
+    int focusedField() const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (box->field(i)->hasFocus()) return i;
+        return -1;
+    }
+
+    std::unique_ptr<QWidget> window;
+    IpAddressEdit* box = nullptr;
+    QLineEdit* after = nullptr;
+    int edits = 0;
+};
+
+TEST_F(IpBoxTest, TypedKeyByKeyAsInTheAddressBoxesUsersKnow)
+{
+    struct Case {
+        const char* keys;
+        const char* address; // the four fields as shown
+        int focus;           // the field that has the focus afterwards
+    };
+    const Case cases[] = {
+        // A full field and "." both move on, and the next field's old text is replaced.
+        {"127.0.0.1", "127.0.0.1", 3},
+        {"10.1.2.3", "10.1.2.3", 3},
+        {"192.168.1.100", "192.168.1.100", 3},
+        // Fields not reached keep their text.
+        {"1.2", "1.2.10.222", 1},
+        // "." right after a field moved on by itself, or on a selected text, does nothing.
+        {"..5", "5.168.10.222", 0},
+        {"127.", "127.168.10.222", 1},
+        // A field holds one byte.
+        {"300", "255.168.10.222", 1},
+        // Backspace at the start of a field goes back and takes the previous field's last digit.
+        {"127.0.0.1\b\b5.9", "127.0.5.9", 3},
+        {"1>\b7", "7.168.10.222", 0},
+        // The arrow keys cross the dots.
+        {"12><3", "123.168.10.222", 1},
+        // Other characters have no place in an address.
+        {"1a2b3", "123.168.10.222", 1},
+        // The box is one Tab stop.
+        {"1\t", "1.168.10.222", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        box->setAddress({192, 168, 10, 222});
+        tabIn();
+        type(QString::fromLatin1(c.keys));
+        EXPECT_EQ(shown(), QString::fromLatin1(c.address));
+        EXPECT_EQ(focusedField(), c.focus);
+    }
+    EXPECT_TRUE(after->hasFocus()); // after the last case's Tab
+    after->setFocus();              // leaving the box shows each field as a number
+    EXPECT_EQ(box->address(), (std::array<uint8_t, 4>{1, 168, 10, 222}));
+}
+
+TEST_F(IpBoxTest, PasteOfAnAddressFillsTheBox)
+{
+    struct Case {
+        int field;
+        const char* text;
+        const char* address;
+    };
+    const Case cases[] = {
+        {2, "127.0.0.1", "127.0.0.1"},       // a whole address, wherever it is pasted
+        {0, " 10.0.0.254\n", "10.0.0.254"},  // as copied from a terminal
+        {2, "10.20", "192.168.10.20"},       // part of one, from that field on
+        {1, "hello", "192.168.10.222"},      // no address: nothing changes
+        {1, "1.2.3.4.5", "192.168.10.222"},
+        {1, "10.256.0.1", "192.168.10.222"},
+        {3, "1.2", "192.168.10.222"},        // more parts than fields left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        box->setAddress({192, 168, 10, 222});
+        paste(c.field, QString::fromLatin1(c.text));
+        EXPECT_EQ(shown(), QString::fromLatin1(c.address));
+    }
+    // A number goes into the field as typed, replacing its selection.
+    box->setAddress({192, 168, 10, 222});
+    box->field(3)->setFocus();
+    box->field(3)->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    QTest::keySequence(box->field(3), QKeySequence::Paste);
+    EXPECT_EQ(shown(), QStringLiteral("192.168.10.7"));
+
+    // Paste from the field's context menu does the same.
+    QGuiApplication::clipboard()->setText(QStringLiteral("172.16.0.9"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), box->field(1)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box->field(1), &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* pasteAction = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QLatin1String("&Paste"))) pasteAction = a;
+    ASSERT_NE(pasteAction, nullptr);
+    pasteAction->trigger();
+    menu->close();
+    EXPECT_EQ(shown(), QStringLiteral("172.16.0.9"));
+}
+
+TEST_F(IpBoxTest, OnlyTheOperatorsChangesAreReported)
+{
+    box->setAddress({10, 0, 0, 1});
+    EXPECT_EQ(edits, 0);
+    tabIn();
+    type(QStringLiteral("1"));
+    EXPECT_GT(edits, 0);
+    const int typed = edits;
+    type(QStringLiteral("x"));
+    EXPECT_EQ(edits, typed); // refused characters change nothing
+    paste(0, QStringLiteral("127.0.0.1"));
+    EXPECT_GT(edits, typed);
 }
 
 TEST(QtHostModal, AWindowThatHidesItselfIsStillRunningUntilItEnds)
