@@ -89,7 +89,7 @@ void QtDialogView::build()
 
     // The layout follows the font (Qt already scales it with the screen's dots per inch); a
     // window larger than the screen's free area scrolls inside a window that fits.
-    m_scale = qMax(1.0, QFontMetricsF(font()).height() / kDesignFontHeight);
+    m_scale = qMax(1.0, QFontMetrics(font()).height() / kDesignFontHeight);
     const QSize content = scaled({0, 0, t.width, t.height}).size();
     m_page = new QWidget;
     m_page->setFixedSize(content);

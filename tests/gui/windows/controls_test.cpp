@@ -8,7 +8,11 @@
 #include <QMenu>
 #include <QComboBox>
 #include <QImage>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTranslator>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +24,7 @@
 #include "qt/ip_address_edit.h"
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
+#include "qt/qt_translations.h"
 #include "qt/sleep_pump.h"
 #include "qt/xp_group_box.h"
 
@@ -44,6 +49,8 @@ const ui::DialogTemplate& probeTemplate()
             {30, ControlKind::ComboBox, {"", ""}, 0, ui::StyleNone, {10, 130, 120, 24}},
             {40, ControlKind::IpAddress, {"", ""}, 0, ui::StyleNone, {10, 160, 160, 24}},
             {60, ControlKind::Progress, {"", ""}, 0, ui::StyleHidden, {10, 190, 160, 16}},
+            {70, ControlKind::Edit, {"", ""}, 0, ui::StyleReadOnly | ui::StyleDisabled, {200, 70, 100, 24}},
+            {71, ControlKind::Edit, {"", ""}, 0, ui::StyleDisabled, {200, 100, 100, 24}},
         }};
     return t;
 }
@@ -423,6 +430,163 @@ TEST(IconButton, IconLeftOfTextCentredWithoutTextDisabledTextTwice)
     const QRect inside(3, 3, 144, 34);
     EXPECT_GT(countColor(img, inside, dark), 10);
     EXPECT_GT(countColor(img, inside, light), 5);
+}
+
+// Pixels darker than the disabled grey in a region: text drawn in the normal text colour.
+int countDark(const QImage& img, const QRect& region)
+{
+    int n = 0;
+    const QRect r = region.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() < 90 && c.green() < 90 && c.blue() < 90) ++n;
+        }
+    return n;
+}
+
+TEST(QtView, AFieldThatOnlyShowsAValueIsDrawnToBeRead)
+{
+    testApp();
+    QtHost host;
+    ProbeDlg dlg(host);
+    QtDialogView view(dlg, nullptr);
+    view.attachDialog();
+    view.setText(70, "ESC/POS"); // read-only and disabled: information to read
+    view.setText(71, "ESC/POS"); // disabled only: greyed out
+    EXPECT_FALSE(view.isEnabled(70));
+    const QImage shown = view.widget(70)->grab().toImage();
+    const QImage greyed = view.widget(71)->grab().toImage();
+    EXPECT_GT(countDark(shown, shown.rect().adjusted(3, 3, -3, -3)), 15);
+    EXPECT_EQ(countDark(greyed, greyed.rect().adjusted(3, 3, -3, -3)), 0);
+}
+
+// A template far larger than the screen, to see the window scroll instead.
+const ui::DialogTemplate& hugeTemplate()
+{
+    static const ui::DialogTemplate t{
+        902, {"Huge", ""}, 3000, 2000, 0,
+        {{10, ui::ControlKind::Button, {"Far", ""}, 0, ui::StyleNone, {2800, 1900, 120, 40}}}};
+    return t;
+}
+
+TEST(QtView, LaysOutWithTheFontAndScrollsWhenLargerThanTheScreen)
+{
+    testApp();
+    QtHost host;
+    {
+        ProbeDlg dlg(host);
+        QtDialogView view(dlg, nullptr);
+        EXPECT_EQ(view.scale(), 1.0); // the font the templates are laid out for
+        EXPECT_EQ(view.widget(10)->geometry(), QRect(10, 20, 120, 40));
+        EXPECT_EQ(view.size(), QSize(400, 300));
+        EXPECT_FALSE(view.scrolls());
+    }
+    {
+        // A font half as high again: every position and size grows with it.
+        const QFont normal = QApplication::font();
+        QFont large = normal;
+        large.setPixelSize(18); // 21 pixels from line to line
+        QApplication::setFont(large);
+        ASSERT_EQ(QFontMetrics(large).height(), 21);
+        ProbeDlg dlg(host);
+        QtDialogView view(dlg, nullptr);
+        QApplication::setFont(normal);
+        EXPECT_DOUBLE_EQ(view.scale(), 1.5);
+        EXPECT_EQ(view.widget(10)->geometry(), QRect(15, 30, 180, 60));
+        EXPECT_EQ(view.page()->size(), QSize(600, 450));
+    }
+    {
+        struct HugeDlg final : ui::Dialog {
+            using Dialog::Dialog;
+            bool handle(int, ui::Event) override { return false; }
+        } dlg(host, hugeTemplate());
+        QtDialogView view(dlg, nullptr);
+        view.attachDialog();
+        EXPECT_TRUE(view.scrolls());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LT(view.width(), screen.width());
+        EXPECT_LT(view.height(), screen.height());
+        EXPECT_EQ(view.page()->size(), QSize(3000, 2000)); // all of it, to scroll through
+        EXPECT_EQ(view.widget(10)->geometry(), QRect(2800, 1900, 120, 40));
+    }
+}
+
+// Qt's own texts speak Korean with the Korean windows: the standard button of a message box.
+TEST(QtHostMessages, KoreanMessageBoxesSayHwagin)
+{
+    testApp();
+    ASSERT_TRUE(installQtTranslations(UiLanguage::Korean)) << "Debian package qt6-translations-l10n";
+    QtHost host;
+    QString okText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        okText = box->button(QMessageBox::Ok)->text();
+        box->accept();
+    });
+    host.messageBox("시리얼 포트 열기 실패 !!!", "에러", ui::MessageButtons::Ok, ui::MessageIcon::Error);
+    EXPECT_EQ(okText, QStringLiteral("확인"));
+    // The rest of this program speaks English again.
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    EXPECT_TRUE(installQtTranslations(UiLanguage::English));
+    EXPECT_TRUE(QCoreApplication::instance()->findChildren<QTranslator*>().isEmpty());
+}
+
+// The black frame marks the one button the Enter key presses.
+TEST(IconButton, OneEnterFrameOnTheButtonEnterPresses)
+{
+    testApp();
+    QDialog window;
+    auto* exit = new CIconButton(&window);
+    auto* open = new CIconButton(&window);
+    auto* other = new CIconButton(&window);
+    int exits = 0;
+    int opens = 0;
+    QObject::connect(exit, &QPushButton::clicked, [&] { ++exits; });
+    QObject::connect(open, &QPushButton::clicked, [&] { ++opens; });
+    for (auto [b, x, text] : {std::tuple{exit, 10, "E&xit"}, std::tuple{open, 140, "Open Port"},
+                              std::tuple{other, 270, "Close Port"}}) {
+        b->setGeometry(x, 10, 120, 40);
+        b->setText(QString::fromLatin1(text));
+        b->setFlat(false, true);
+        b->setFocusPolicy(Qt::StrongFocus);
+    }
+    exit->setDefaultButton(true);
+    window.resize(400, 60);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto framed = [](CIconButton* b) {
+        const QImage img = b->grab().toImage();
+        return img.pixelColor(img.width() / 2, 0) == QColor(Qt::black) && img.pixelColor(0, img.height() / 2) == QColor(Qt::black);
+    };
+
+    // The focus on another button: Enter still presses the default button, which alone is framed.
+    open->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(exit->showsEnterFrame());
+    EXPECT_FALSE(open->showsEnterFrame());
+    EXPECT_TRUE(framed(exit));
+    EXPECT_FALSE(framed(open));
+    EXPECT_FALSE(framed(other));
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(opens, 0);
+
+    // A focused button that takes Enter itself has the frame, and the default gives it up.
+    open->setAutoDefault(true);
+    other->setFocus();
+    open->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(framed(open));
+    EXPECT_FALSE(framed(exit));
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(exits, 1);
 }
 
 TEST(IconButton, DisablingTheFocusedButtonMovesFocusOn)
