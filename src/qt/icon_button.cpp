@@ -128,7 +128,7 @@ bool CIconButton::showsEnterFrame() const
     auto* focused = qobject_cast<QPushButton*>(window()->focusWidget());
     if (focused && focused->isVisible() && focused->isEnabled() && (focused->autoDefault() || focused->isDefault()))
         return focused == this;
-    return isDefault();
+    return isDefault() && isEnabled(); // a disabled default button takes no Enter
 }
 
 void CIconButton::changeEvent(QEvent* event)

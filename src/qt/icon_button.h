@@ -41,7 +41,8 @@ public:
     QRect textArea() const;
     static constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
     // The black frame of the button that the Enter key presses: the focused button when Enter
-    // presses it, otherwise the window's default button. Only one button shows it.
+    // presses it, otherwise the window's default button while it is enabled. Only one button
+    // shows it.
     bool showsEnterFrame() const;
 
 protected:
