@@ -39,9 +39,10 @@ std::string s(const QString& q)
     return q.toStdString();
 }
 
-// Room the window manager takes around a window (borders and title bar) and a desktop panel,
-// kept free when choosing whether a window fits on the screen.
-constexpr QSize kFrameAllowance(16, 72);
+// Room the window manager's frame takes around a window (borders and a title bar), kept free
+// when choosing whether a window fits the screen's free area (which already leaves out the
+// desktop's panels).
+constexpr QSize kFrameAllowance(16, 48);
 
 // Keeps programmatic changes from being reported as operator events.
 struct Updating {
