@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Takes a screenshot of every window of mobilesetuptool under a private Xvfb display, in
-# English and in Korean: screenshots/<lang>/<window>.png (or the folder given as $1). The main
-# window is taken closed (main.png) and connected to the virtual printer on COM1
-# (main-connected.png).
+# Takes a screenshot of every window of mobilesetuptool under a private 1280 x 800 Xvfb
+# display, in English and in Korean, at 100 % and at 125 % (QT_FONT_DPI=120):
+# screenshots/<lang>[-125]/<window>.png (or under the folder given as $1). The main window is
+# taken closed (main.png), connected to the virtual printer on COM1 (main-connected.png), and
+# with the error box of a port that does not open (main-open-failed.png, the whole screen).
 # Needs: xvfb, x11-utils, imagemagick, fonts-nanum for Hangul. Builds into build/ if needed.
 # Xvfb runs no window manager, so the script draws each window's title above its picture.
 set -euo pipefail
@@ -17,24 +18,25 @@ fi
 windows=(about info-0 info-1 info-2 info-3 info-4 info-5 progress-0 progress-1
          progress-101 progress-102 progress-103 progress-104 progress-105)
 
-# A display number that is free now.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 app_pid=""
 sim_pid=""
+xvfb=""
 run=$(mktemp -d)
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$run"
 }
 trap cleanup EXIT
-export DISPLAY=":$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+# Xvfb picks a free display number itself and writes it to descriptor 5: two runs at the same
+# time never share (or stop) one server.
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$run/display" >"${MST_XVFB_LOG:-/dev/null}" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
+[ -s "$run/display" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$run/display")"
 export QT_QPA_PLATFORM=xcb
 font=$(fc-match -f '%{file}' 'NanumGothic:lang=ko')
 
@@ -44,37 +46,49 @@ sim_pid=$!
 for _ in $(seq 100); do [ -e "$run/printer" ] && break; sleep 0.1; done
 [ -e "$run/printer" ] || { echo "screenshots: the virtual printer did not start:" >&2; cat "$run/sim.out" >&2; exit 1; }
 
-# shoot LANG NAME SETTLE ARGS...: runs the program with ARGS and photographs its window once it
-# has been shown for SETTLE seconds.
+# shoot DIR NAME SETTLE ARGS...: runs the program with ARGS (and the scaling of this round)
+# and photographs its window once it has been shown for SETTLE seconds.
 shoot() {
-  local lang=$1 name=$2 settle=$3
+  local dir=$1 name=$2 settle=$3
   shift 3
-  LANG=C.UTF-8 "$app" --lang "$lang" "$@" >"$out/$lang/$name.log" 2>&1 &
+  LANG=C.UTF-8 env "${scaling[@]}" "$app" "$@" >"$out/$dir/$name.log" 2>&1 &
   app_pid=$!
   local id=""
   for _ in $(seq 150); do # up to 15 s on a busy machine
     sleep 0.1
-    id=$(xwininfo -root -children 2>/dev/null | awk '/\("mobilesetuptool" "mobilesetuptool"\)/ && $NF ~ /\+/ {print $1; exit}')
+    # (xwininfo fails now and then when a window goes away while it lists them: look again)
+    id=$(xwininfo -root -children 2>/dev/null | awk '/\("mobilesetuptool" "mobilesetuptool"\)/ && $NF ~ /\+/ {print $1; exit}') || id=""
     [ -n "$id" ] && break
   done
-  if [ -z "$id" ]; then echo "screenshots: $name ($lang) did not open:" >&2; cat "$out/$lang/$name.log" >&2; exit 1; fi
+  if [ -z "$id" ]; then echo "screenshots: $name ($dir) did not open:" >&2; cat "$out/$dir/$name.log" >&2; exit 1; fi
   sleep "$settle" # let it paint (and connect)
-  local title width
-  title=$(xprop -id "$id" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
-  import -window "$id" "$out/$lang/$name.body.png"
-  width=$(identify -format '%w' "$out/$lang/$name.body.png")
-  convert \( -size "${width}x26" xc:'#3b4252' -font "$font" -pointsize 14 -fill white -gravity west \
-              -annotate +8+0 "${title:-(no title)}" \) "$out/$lang/$name.body.png" -append "$out/$lang/$name.png"
-  rm -f "$out/$lang/$name.body.png" "$out/$lang/$name.log"
+  if [ "$name" = main-open-failed ]; then
+    import -window root "$out/$dir/$name.png" # the main window and its message box
+  else
+    local title width
+    title=$(xprop -id "$id" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p') || title=""
+    import -window "$id" "$out/$dir/$name.body.png"
+    width=$(identify -format '%w' "$out/$dir/$name.body.png")
+    convert \( -size "${width}x$titlebar" xc:'#3b4252' -font "$font" -pointsize "$titlepoints" -fill white -gravity west \
+                -annotate +8+0 "${title:-(no title)}" \) "$out/$dir/$name.body.png" -append "$out/$dir/$name.png"
+    rm -f "$out/$dir/$name.body.png"
+  fi
+  rm -f "$out/$dir/$name.log"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
-  echo "screenshot: $out/$lang/$name.png"
+  echo "screenshot: $out/$dir/$name.png"
 }
 
-for lang in en ko; do
-  mkdir -p "$out/$lang"
-  for w in "${windows[@]}"; do shoot "$lang" "$w" 0.8 --show "$w"; done
-  shoot "$lang" main 0.8 --show main
-  shoot "$lang" main-connected 2.5 --show main --map "COM1=$run/printer" --open COM1
+for percent in 100 125; do
+  if [ "$percent" = 125 ]; then scaling=(QT_FONT_DPI=120); titlebar=33; titlepoints=17; suffix=-125
+  else scaling=(); titlebar=26; titlepoints=14; suffix=""; fi
+  for lang in en ko; do
+    dir=$lang$suffix
+    mkdir -p "$out/$dir"
+    for w in "${windows[@]}"; do shoot "$dir" "$w" 0.8 --lang "$lang" --show "$w"; done
+    shoot "$dir" main 0.8 --lang "$lang" --show main
+    shoot "$dir" main-connected 2.5 --lang "$lang" --show main --map "COM1=$run/printer" --open COM1
+    shoot "$dir" main-open-failed 1.5 --lang "$lang" --show main --map "COM2=$run/no-such-device" --open COM2
+  done
 done

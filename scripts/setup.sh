@@ -11,7 +11,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libssl-dev libcups2-dev libcli11-dev nlohmann-json3-dev \
-  qt6-base-dev libqt6svg6-dev qt6-qpa-plugins \
+  qt6-base-dev libqt6svg6-dev qt6-qpa-plugins qt6-translations-l10n libxcb1-dev \
   cups-daemon cups-client \
   wpasupplicant iproute2 util-linux procps python3 \
   xvfb xauth x11-utils imagemagick fonts-nanum fontconfig dbus-daemon >/dev/null

@@ -5,12 +5,15 @@
 #include <QDBusConnection>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <optional>
 
 #include "core/protocol_settings.h"
 #include "core/text.h"
@@ -18,8 +21,10 @@
 #include "platform/printer_queues.h"
 #include "platform/shared_status.h"
 #include "qt/automation_proxy.h"
+#include "qt/display_check.h"
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
+#include "qt/qt_translations.h"
 #include "qt/sleep_pump.h"
 #include "ui/about_dlg.h"
 #include "ui/information_dlg.h"
@@ -39,6 +44,17 @@ void usage(FILE* to)
                  "                  press \"Open Port\" once it is shown\n"
                  "  --show WINDOW   open one window: main (the default), about, info-0 ... info-5,\n"
                  "                  progress-0, progress-1, progress-101 ... progress-105\n");
+}
+
+// Whether `name` is one of the windows --show opens.
+bool isWindowName(std::string_view name)
+{
+    if (name == "main" || name == "about") return true;
+    if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
+    for (std::string_view p : {"progress-0", "progress-1", "progress-101", "progress-102", "progress-103",
+                               "progress-104", "progress-105"})
+        if (name == p) return true;
+    return false;
 }
 
 // Opens the window named by `name`; false when there is no such window.
@@ -124,41 +140,97 @@ int runMainWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, 
     return openFailed ? 2 : 0;
 }
 
+// The command line, read before Qt starts so that a wrong argument or a missing display is
+// reported before any window could show.
+struct Options {
+    std::string show = "main";
+    std::string openPort;
+    std::vector<std::string> maps;
+    std::string platform; // Qt's -platform, when given
+    bool help = false;
+};
+
+// Qt's own options that take a value; Qt reads them (with one dash or two), we skip them.
+constexpr std::string_view kQtValueOptions[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+                                                "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-display",
+                                                "-geometry", "-session", "-style", "-stylesheet"};
+
+// Reads the arguments; an error text when they are wrong.
+std::optional<std::string> parseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--lang" && hasValue) {
+            if (!mst::setProcessUiLanguage(std::string_view(argv[++i]))) return "--lang takes en or ko";
+        } else if (a == "--show" && hasValue) {
+            o.show = argv[++i];
+        } else if (a == "--map" && hasValue) {
+            o.maps.emplace_back(argv[++i]);
+        } else if (a == "--open" && hasValue) {
+            o.openPort = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--lang" || a == "--show" || a == "--map" || a == "--open") {
+            return std::string(a) + " needs a value";
+        } else if (a.size() > 1 && a[0] == '-') {
+            const std::string_view name = a.substr(a.substr(0, 2) == "--" ? 1 : 0);
+            const std::string_view bare = name.substr(0, name.find('='));
+            bool takesValue = false;
+            for (std::string_view q : kQtValueOptions) takesValue = takesValue || bare == q;
+            if (!takesValue) {
+                // Qt's flags (-reverse, -nograb, ...) pass; anything that looks like ours does not.
+                if (a.substr(0, 2) == "--") return "unknown argument " + std::string(a);
+                continue;
+            }
+            std::string value;
+            if (name.find('=') != std::string_view::npos) value = std::string(name.substr(name.find('=') + 1));
+            else if (hasValue) value = argv[++i];
+            else return std::string(a) + " needs a value";
+            if (bare == "-platform") o.platform = value;
+        } else {
+            return "unknown argument " + std::string(a);
+        }
+    }
+    if (!isWindowName(o.show)) return "no window called " + o.show;
+    if (!o.openPort.empty()) {
+        // Refused before any window shows: the window would only open to say no.
+        const auto ports = mst::ui::CR27SerialSetDlg::portNames();
+        if (std::find(ports.begin(), ports.end(), o.openPort) == ports.end()) {
+            std::string names;
+            for (const auto& p : ports) names += (names.empty() ? "" : ", ") + p;
+            return "--open: no port called " + o.openPort + " (the ports are " + names + ")";
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    Options options;
+    if (const auto error = parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "mobilesetuptool: %s\n", error->c_str());
+        usage(stderr);
+        return 2;
+    }
+    if (options.help) {
+        usage(stdout);
+        return 0;
+    }
+    if (const auto problem = mst::qt::displayProblem(options.platform)) {
+        std::fprintf(stderr, "mobilesetuptool: %s\n", problem->c_str());
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mobilesetuptool"));
     QApplication::setDesktopFileName(QStringLiteral("mobilesetuptool"));
-
-    std::string show = "main";
-    std::string openPort;
-    std::vector<std::string> maps;
-    const QStringList args = QApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const std::string a = args[i].toStdString();
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--lang" && hasValue) {
-            if (!mst::setProcessUiLanguage(args[++i].toStdString())) {
-                std::fprintf(stderr, "mobilesetuptool: --lang takes en or ko\n");
-                return 2;
-            }
-        } else if (a == "--show" && hasValue) {
-            show = args[++i].toStdString();
-        } else if (a == "--map" && hasValue) {
-            maps.push_back(args[++i].toStdString());
-        } else if (a == "--open" && hasValue) {
-            openPort = args[++i].toStdString();
-        } else if (a == "--help" || a == "-h") {
-            usage(stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "mobilesetuptool: unknown argument %s\n", a.c_str());
-            usage(stderr);
-            return 2;
-        }
-    }
+    // Message boxes and file dialogs speak the user's language too.
+    if (!mst::qt::installQtTranslations(mst::processUiLanguage()))
+        std::fprintf(stderr, "mobilesetuptool: Qt's Korean translations are not installed (Debian package "
+                             "qt6-translations-l10n); standard buttons stay English\n");
 
     // The values the printers share with us come from the protocol settings file; without
     // them no printer could be spoken to, so say which file and stop.
@@ -169,7 +241,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const mst::PortMapResult map = mst::buildPortMapFromEnvironment(maps);
+    const mst::PortMapResult map = mst::buildPortMapFromEnvironment(options.maps);
     if (!map.error.empty()) {
         std::fprintf(stderr, "mobilesetuptool: %s\n", map.error.c_str());
         return 2;
@@ -178,10 +250,10 @@ int main(int argc, char** argv)
     // Long waits for a printer repaint the windows but take no input.
     mst::qt::installSleepPump();
     mst::qt::QtHost host;
-    if (show == "main") return runMainWindow(host, *settings.settings, map.map, openPort);
+    if (options.show == "main") return runMainWindow(host, *settings.settings, map.map, options.openPort);
     int exitCode = 0;
-    if (!showWindow(host, show, exitCode)) {
-        std::fprintf(stderr, "mobilesetuptool: no window called %s\n", show.c_str());
+    if (!showWindow(host, options.show, exitCode)) {
+        std::fprintf(stderr, "mobilesetuptool: no window called %s\n", options.show.c_str());
         usage(stderr);
         return 2;
     }

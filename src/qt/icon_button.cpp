@@ -102,10 +102,33 @@ void CIconButton::leaveEvent(QEvent* event)
     QPushButton::leaveEvent(event);
 }
 
+void CIconButton::focusInEvent(QFocusEvent* event)
+{
+    QPushButton::focusInEvent(event);
+    updateEnterFrames();
+}
+
 void CIconButton::focusOutEvent(QFocusEvent* event)
 {
     endHover();
     QPushButton::focusOutEvent(event);
+    updateEnterFrames();
+}
+
+void CIconButton::updateEnterFrames()
+{
+    for (CIconButton* b : window()->findChildren<CIconButton*>())
+        if (b != this && b->isDefault()) b->update();
+}
+
+bool CIconButton::showsEnterFrame() const
+{
+    if (m_flat) return false;
+    // Enter goes to the focused push button when it takes Enter itself, else to the default.
+    auto* focused = qobject_cast<QPushButton*>(window()->focusWidget());
+    if (focused && focused->isVisible() && focused->isEnabled() && (focused->autoDefault() || focused->isDefault()))
+        return focused == this;
+    return isDefault() && isEnabled(); // a disabled default button takes no Enter
 }
 
 void CIconButton::changeEvent(QEvent* event)
@@ -146,6 +169,25 @@ void CIconButton::drawBorder(QPainter& painter, const QRect& rect, bool pressed)
     painter.drawLine(rect.topRight(), rect.bottomRight());
 }
 
+QRect CIconButton::iconRect(const QSize& size, bool withText) const
+{
+    // Inside the frame and the 3-D border: 3 pixels from the left edge, vertically centred;
+    // centred when there is no text.
+    const QRect item = rect().adjusted(1, 1, -1, -1);
+    QRect r(QPoint(), size);
+    if (withText) r.moveTopLeft(QPoint(item.left() + 3, item.top() + (item.height() - size.height()) / 2));
+    else r.moveCenter(item.center());
+    return r;
+}
+
+QRect CIconButton::textArea() const
+{
+    // Inside the dotted focus rectangle (3 pixels in), with a pixel to spare on every side.
+    QRect area = rect().adjusted(5, 5, -5, -5);
+    if (!m_icons[0].isNull()) area.setLeft(qMax(area.left(), iconRect(m_iconSizes[0], true).right() + 1 + 3));
+    return area;
+}
+
 void CIconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -154,51 +196,40 @@ void CIconButton::paintEvent(QPaintEvent*)
     const bool focused = hasFocus();
     const bool disabled = !isEnabled();
 
-    if (!m_flat && (focused || isDefault())) {
+    if (showsEnterFrame()) {
         painter.setPen(Qt::black);
         painter.drawRect(item.adjusted(0, 0, -1, -1));
-        item.adjust(1, 1, -1, -1);
     }
+    // The frame's pixel stays reserved whether or not it is drawn, so nothing moves with it.
+    item.adjust(1, 1, -1, -1);
     drawBackground(painter, item, m_hover || pressed, focused);
     if (!m_flat || m_hover || pressed) drawBorder(painter, item.adjusted(0, 0, -1, -1), pressed);
 
     const int shift = (pressed && !m_checkMode) ? 1 : 0;
     const QString caption = text().left(255);
-    QRect textArea = item;
 
     int which = 0;
     if (disabled && !m_icons[2].isNull()) which = 2;
     else if (!m_icons[1].isNull() && !pressed && (m_checkMode || !m_hover)) which = 1;
     const QPixmap& icon = m_icons[which];
     if (!icon.isNull()) {
-        const QSize size = m_iconSizes[which];
-        QRect iconRect;
-        if (caption.isEmpty()) {
-            iconRect = QRect(QPoint(), size);
-            iconRect.moveCenter(item.center());
-        } else {
-            iconRect = QRect(item.left() + 3, item.top() + (item.height() - size.height()) / 2, size.width(),
-                             size.height());
-            textArea.setLeft(iconRect.right() + 1 + 3);
-        }
-        iconRect.translate(shift, shift);
+        const QRect r = iconRect(m_iconSizes[which], !caption.isEmpty()).translated(shift, shift);
         if (disabled && which != 2) painter.setOpacity(0.45); // no picture of its own for disabled
-        painter.drawPixmap(iconRect, icon);
+        painter.drawPixmap(r, icon);
         painter.setOpacity(1.0);
     }
 
     if (!caption.isEmpty()) {
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
-        const QRect area = textArea.translated(shift, shift);
+        const QRect area = textArea().translated(shift, shift);
         painter.setFont(font());
         if (disabled) {
             painter.setPen(palette().color(QPalette::Light));
-            painter.drawText(area.translated(1, 1), flags, caption);
+            painter.drawText(area.translated(1, 1), kTextFlags, caption);
             painter.setPen(palette().color(QPalette::Dark));
-            painter.drawText(area, flags, caption);
+            painter.drawText(area, kTextFlags, caption);
         } else {
             painter.setPen((m_hover || pressed) ? m_hotText : m_normalText);
-            painter.drawText(area, flags, caption);
+            painter.drawText(area, kTextFlags, caption);
         }
     }
 

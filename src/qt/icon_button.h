@@ -36,10 +36,20 @@ public:
 
     QSize sizeHint() const override;
 
+    // Where the caption is laid out (word-wrapped, centred): inside the focus rectangle and,
+    // with an icon, right of it. A caption must fit here to be read whole.
+    QRect textArea() const;
+    static constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    // The black frame of the button that the Enter key presses: the focused button when Enter
+    // presses it, otherwise the window's default button while it is enabled. Only one button
+    // shows it.
+    bool showsEnterFrame() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void nextCheckState() override;
@@ -50,6 +60,9 @@ protected:
 private:
     void onClicked();
     void endHover();
+    // The Enter frame may move when the focus does.
+    void updateEnterFrames();
+    QRect iconRect(const QSize& size, bool withText) const;
 
     std::array<QPixmap, 3> m_icons;
     std::array<int, 3> m_iconNumbers{};

@@ -5,12 +5,18 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cmath>
 
 #include "core/trace.h"
 #include "qt/icon_button.h"
@@ -32,6 +38,11 @@ std::string s(const QString& q)
 {
     return q.toStdString();
 }
+
+// Room the window manager's frame takes around a window (borders and a title bar), kept free
+// when choosing whether a window fits the screen's free area (which already leaves out the
+// desktop's panels).
+constexpr QSize kFrameAllowance(16, 48);
 
 // Keeps programmatic changes from being reported as operator events.
 struct Updating {
@@ -57,13 +68,49 @@ void QtDialogView::attachDialog()
     m_dialog.attach(*this);
 }
 
+QRect QtDialogView::scaled(const ui::Geometry& g) const
+{
+    // Scaled corners, so that neighbouring controls stay neighbours.
+    auto at = [this](int v) { return static_cast<int>(std::lround(v * m_scale)); };
+    return QRect(QPoint(at(g.x), at(g.y)), QPoint(at(g.x + g.width) - 1, at(g.y + g.height) - 1));
+}
+
 void QtDialogView::build()
 {
     const auto& t = m_dialog.dialogTemplate();
     setWindowTitle(q(t.title.en));
     setWindowIcon(iconFor(t.icon ? t.icon : 128));
-    setFixedSize(t.width, t.height);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    if (t.mainWindow) {
+        // The program's main window: minimised like any application window, never maximised.
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+    } else {
+        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    }
+
+    // The layout follows the font (Qt already scales it with the screen's dots per inch); a
+    // window larger than the screen's free area scrolls inside a window that fits.
+    m_scale = qMax(1.0, QFontMetrics(font()).height() / kDesignFontHeight);
+    const QSize content = scaled({0, 0, t.width, t.height}).size();
+    m_page = new QWidget;
+    m_page->setFixedSize(content);
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), content);
+    const QSize room = area.size() - kFrameAllowance;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content.width() <= room.width() && content.height() <= room.height()) {
+        layout->addWidget(m_page);
+        setFixedSize(content);
+    } else {
+        m_scrolls = true;
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(m_page);
+        layout->addWidget(scroll);
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        setFixedSize(qMin(content.width() + bar, room.width()), qMin(content.height() + bar, room.height()));
+    }
 
     QButtonGroup* radioGroup = nullptr;
     std::vector<QWidget*> groupBoxes;
@@ -73,7 +120,7 @@ void QtDialogView::build()
         if (c.kind != ControlKind::Radio) radioGroup = nullptr;
         switch (c.kind) {
         case ControlKind::Button: {
-            auto* b = new CIconButton(this);
+            auto* b = new CIconButton(m_page);
             b->setText(caption);
             if (c.icon) b->setIcon(c.icon, 32, 32);
             b->setFlat(false, true);
@@ -84,13 +131,13 @@ void QtDialogView::build()
             break;
         }
         case ControlKind::CheckBox: {
-            auto* b = new QCheckBox(caption, this);
+            auto* b = new QCheckBox(caption, m_page);
             connect(b, &QCheckBox::clicked, this, [this, id = c.id] { forward(id, ui::Event::Clicked); });
             w = b;
             break;
         }
         case ControlKind::Radio: {
-            auto* b = new QRadioButton(caption, this);
+            auto* b = new QRadioButton(caption, m_page);
             b->setAutoExclusive(false);
             if (!radioGroup || (c.style & ui::StyleGroupStart)) {
                 radioGroup = new QButtonGroup(this);
@@ -109,13 +156,13 @@ void QtDialogView::build()
             break;
         }
         case ControlKind::GroupBox: {
-            auto* g = new CXPGroupBox(caption, this);
+            auto* g = new CXPGroupBox(caption, m_page);
             groupBoxes.push_back(g);
             w = g;
             break;
         }
         case ControlKind::Label: {
-            auto* l = new QLabel(caption, this);
+            auto* l = new QLabel(caption, m_page);
             l->setWordWrap((c.style & ui::StyleMultiLine) != 0);
             Qt::Alignment a = Qt::AlignVCenter;
             a |= (c.style & ui::StyleCentre) ? Qt::AlignHCenter : (c.style & ui::StyleRight) ? Qt::AlignRight : Qt::AlignLeft;
@@ -124,8 +171,15 @@ void QtDialogView::build()
             break;
         }
         case ControlKind::Edit: {
-            auto* e = new QLineEdit(caption, this);
-            if (c.style & ui::StyleReadOnly) e->setReadOnly(true);
+            auto* e = new QLineEdit(caption, m_page);
+            if (c.style & ui::StyleReadOnly) {
+                e->setReadOnly(true);
+                // A field that only shows a value (read-only and disabled) is there to be read:
+                // its text keeps the normal colour instead of the disabled grey.
+                QPalette p = e->palette();
+                p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+                e->setPalette(p);
+            }
             if (c.style & ui::StylePassword) e->setEchoMode(QLineEdit::Password);
             if (c.style & ui::StyleNumber)
                 e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
@@ -136,7 +190,7 @@ void QtDialogView::build()
             break;
         }
         case ControlKind::ComboBox: {
-            auto* b = new QComboBox(this);
+            auto* b = new QComboBox(m_page);
             connect(b, &QComboBox::currentIndexChanged, this, [this, id = c.id] {
                 if (!m_updating) forward(id, ui::Event::SelectionChanged);
             });
@@ -144,7 +198,7 @@ void QtDialogView::build()
             break;
         }
         case ControlKind::ListBox: {
-            auto* l = new QListWidget(this);
+            auto* l = new QListWidget(m_page);
             connect(l, &QListWidget::currentRowChanged, this, [this, id = c.id] {
                 if (!m_updating) forward(id, ui::Event::SelectionChanged);
             });
@@ -153,7 +207,7 @@ void QtDialogView::build()
             break;
         }
         case ControlKind::IpAddress: {
-            auto* ip = new IpAddressEdit(this);
+            auto* ip = new IpAddressEdit(m_page);
             ip->setOnEdited([this, id = c.id] {
                 if (!m_updating) forward(id, ui::Event::IpChanged);
             });
@@ -161,20 +215,21 @@ void QtDialogView::build()
             break;
         }
         case ControlKind::Progress: {
-            auto* p = new QProgressBar(this);
+            auto* p = new QProgressBar(m_page);
             p->setTextVisible(false);
             w = p;
             break;
         }
         case ControlKind::Picture: {
-            auto* l = new QLabel(this);
-            l->setPixmap(iconPixmap(c.icon ? c.icon : 128, qMin(c.geometry.width, c.geometry.height), devicePixelRatioF()));
+            auto* l = new QLabel(m_page);
+            const QRect r = scaled(c.geometry);
+            l->setPixmap(iconPixmap(c.icon ? c.icon : 128, qMin(r.width(), r.height()), devicePixelRatioF()));
             l->setAlignment(Qt::AlignCenter);
             w = l;
             break;
         }
         }
-        w->setGeometry(c.geometry.x, c.geometry.y, c.geometry.width, c.geometry.height);
+        w->setGeometry(scaled(c.geometry));
         w->setVisible((c.style & ui::StyleHidden) == 0);
         w->setEnabled((c.style & ui::StyleDisabled) == 0);
         w->setObjectName(QStringLiteral("control%1").arg(c.id));

@@ -23,6 +23,14 @@ public:
     void attachDialog();
     ui::Dialog& dialog() { return m_dialog; }
     QWidget* widget(int id) const;
+    // The widget that holds the controls at the template's size times scale(); it scrolls
+    // when the window would not fit on the screen.
+    QWidget* page() const { return m_page; }
+    bool scrolls() const { return m_scrolls; }
+    // The templates are laid out for a font 14 pixels high (9-point DejaVu Sans at 96 dpi, Qt's
+    // default on Debian); a larger font scales every position and size with it.
+    static constexpr double kDesignFontHeight = 14.0;
+    double scale() const { return m_scale; }
 
     void startWindowTimer(int timerId, uint32_t periodMs);
     void stopWindowTimer(int timerId);
@@ -73,6 +81,7 @@ private:
         int limit = 0;
     };
     void build();
+    QRect scaled(const ui::Geometry& g) const;
     void forward(int id, ui::Event event);
     void timerFired(int timerId);
     void deliverDeferred(int timerId);
@@ -80,6 +89,9 @@ private:
 
     ui::Dialog& m_dialog;
     std::unique_ptr<ui::Dialog> m_owned;
+    QWidget* m_page = nullptr;
+    double m_scale = 1.0;
+    bool m_scrolls = false;
     std::map<int, Control> m_controls;
     std::map<int, QTimer*> m_timers;
     std::set<int> m_deferred;

@@ -79,7 +79,9 @@ int QtHost::runModal(ui::Dialog& child, ui::Dialog* parent)
     if (!child.hasEnded()) {
         // Not QDialog::exec: that returns as soon as the window is hidden, and a window may
         // hide itself and live on (while something else still holds it). Run until it ends.
-        view.setWindowModality(Qt::ApplicationModal);
+        // The main window blocks nothing: it is the program, and the windows it runs are
+        // modal above it.
+        if (!child.dialogTemplate().mainWindow) view.setWindowModality(Qt::ApplicationModal);
         QEventLoop loop;
         QObject::connect(&view, &QDialog::finished, &loop, &QEventLoop::quit);
         view.show();

@@ -32,7 +32,7 @@ enum class ControlKind {
 enum Style : uint32_t {
     StyleNone = 0,
     StyleDefault = 1u << 0,     // button: the default push button (Enter presses it)
-    StyleReadOnly = 1u << 1,    // edit
+    StyleReadOnly = 1u << 1,    // edit; read-only and disabled together: a field to read
     StyleNumber = 1u << 2,      // edit: digits only
     StylePassword = 1u << 3,    // edit: characters hidden
     StyleCentre = 1u << 4,      // label: centred text
@@ -67,6 +67,8 @@ struct DialogTemplate {
     int height = 0;
     int icon = 0;           // window icon number, 0 for the program's icon
     std::vector<ControlTemplate> controls;
+    // The program's main window: a top-level window with a minimise box, not a dialog box.
+    bool mainWindow = false;
 
     const ControlTemplate* find(int controlId) const
     {

@@ -62,101 +62,115 @@ ControlTemplate button(int id, Text text, int icon, Geometry g, uint32_t style =
 const DialogTemplate& CR27SerialSetDlg::resource()
 {
     using K = ControlKind;
+    // Three columns in 1000 x 560 pixels, so that the window with its frame fits a 1280 x 800
+    // screen at 125 % (1024 x 640 in these pixels). Buttons are 38 high: a 32-pixel icon, or
+    // two lines of text beside it.
     static const DialogTemplate t{
         102,
         {"VINTA TECH Mobile Label Printer Utiltiy 2.76", "빈타테크 라벨 프린터 설정 유틸리티 2.76"},
         1000,
-        720,
+        560,
         128,
         {
-            // Left column: connection, emulation, Wi-Fi.
-            {kGroupConnection, K::GroupBox, {"Printer Connnection Settings", "프린터 연결 정보"}, 0, StyleNone, {10, 8, 320, 344}},
-            {kPortLabel, K::Label, {"Port : ", ""}, 0, StyleNone, {25, 38, 110, 26}},
-            {kPort, K::ComboBox, {"", ""}, 0, StyleNone, {140, 38, 175, 26}},
-            {kBaudRateLabel, K::Label, {"BaudRate : ", ""}, 0, StyleNone, {25, 72, 110, 26}},
-            {kBaudRate, K::ComboBox, {"", ""}, 0, StyleNone, {140, 72, 175, 26}},
-            {kDataBitsLabel, K::Label, {"Data Bits : ", ""}, 0, StyleNone, {25, 106, 110, 26}},
-            {kDataBits, K::ComboBox, {"", ""}, 0, StyleNone, {140, 106, 175, 26}},
-            {kParityLabel, K::Label, {"Parity : ", ""}, 0, StyleNone, {25, 140, 110, 26}},
-            {kParity, K::ComboBox, {"", ""}, 0, StyleNone, {140, 140, 175, 26}},
-            {kStopBitsLabel, K::Label, {"Stop Bits : ", ""}, 0, StyleNone, {25, 174, 110, 26}},
-            {kStopBits, K::ComboBox, {"", ""}, 0, StyleNone, {140, 174, 175, 26}},
-            {kFlowControlLabel, K::Label, {"Flow Control : ", ""}, 0, StyleNone, {25, 208, 110, 26}},
-            {kFlowControl, K::ComboBox, {"", ""}, 0, StyleNone, {140, 208, 175, 26}},
+            // Left column: connection, emulation, Wi-Fi, then Advanced Options and the end.
+            {kGroupConnection, K::GroupBox, {"Printer Connnection Settings", "프린터 연결 정보"}, 0, StyleNone, {8, 4, 310, 279}},
+            {kPortLabel, K::Label, {"Port : ", ""}, 0, StyleNone, {20, 26, 102, 24}},
+            {kPort, K::ComboBox, {"", ""}, 0, StyleNone, {124, 26, 184, 24}},
+            {kBaudRateLabel, K::Label, {"BaudRate : ", ""}, 0, StyleNone, {20, 54, 102, 24}},
+            {kBaudRate, K::ComboBox, {"", ""}, 0, StyleNone, {124, 54, 184, 24}},
+            {kDataBitsLabel, K::Label, {"Data Bits : ", ""}, 0, StyleNone, {20, 82, 102, 24}},
+            {kDataBits, K::ComboBox, {"", ""}, 0, StyleNone, {124, 82, 184, 24}},
+            {kParityLabel, K::Label, {"Parity : ", ""}, 0, StyleNone, {20, 110, 102, 24}},
+            {kParity, K::ComboBox, {"", ""}, 0, StyleNone, {124, 110, 184, 24}},
+            {kStopBitsLabel, K::Label, {"Stop Bits : ", ""}, 0, StyleNone, {20, 138, 102, 24}},
+            {kStopBits, K::ComboBox, {"", ""}, 0, StyleNone, {124, 138, 184, 24}},
+            {kFlowControlLabel, K::Label, {"Flow Control : ", ""}, 0, StyleNone, {20, 166, 102, 24}},
+            {kFlowControl, K::ComboBox, {"", ""}, 0, StyleNone, {124, 166, 184, 24}},
             // The printer's address for Wi-Fi takes the place of the serial lists.
-            {kIpLabel, K::Label, {"Printer's IP : ", ""}, 0, StyleHidden, {25, 72, 110, 26}},
-            {kIpAddress, K::IpAddress, {"", ""}, 0, StyleHidden, {140, 72, 175, 26}},
-            {kTcpPortLabel, K::Label, {"TCP Port : ", ""}, 0, StyleHidden, {25, 106, 110, 26}},
-            {kTcpPort, K::Edit, {"", ""}, 0, StyleHidden | StyleNumber, {140, 106, 175, 26}},
-            button(kOpenPort, {"Open Port", "포트 열기"}, 130, {22, 246, 144, 46}),
-            button(kClosePort, {"Close Port", "포트 닫기"}, 135, {172, 246, 144, 46}),
-            button(kSaveSerial, {"Save Serial Port Configuration", "시리얼 포트 설정 저장"}, 133, {22, 298, 294, 46}),
+            {kIpLabel, K::Label, {"Printer's IP : ", ""}, 0, StyleHidden, {20, 54, 102, 24}},
+            {kIpAddress, K::IpAddress, {"", ""}, 0, StyleHidden, {124, 54, 184, 24}},
+            {kTcpPortLabel, K::Label, {"TCP Port : ", ""}, 0, StyleHidden, {20, 82, 102, 24}},
+            {kTcpPort, K::Edit, {"", ""}, 0, StyleHidden | StyleNumber, {124, 82, 184, 24}},
+            button(kOpenPort, {"Open Port", "포트 열기"}, 130, {18, 196, 143, 38}),
+            button(kClosePort, {"Close Port", "포트 닫기"}, 135, {165, 196, 143, 38}),
+            button(kSaveSerial, {"Save Serial Port Configuration", "시리얼 포트 설정 저장"}, 133, {18, 238, 290, 38}),
 
-            {kGroupEmulation, K::GroupBox, {"Emulation Settings", "Emulation 설정 정보"}, 0, StyleNone, {10, 360, 320, 150}},
-            button(kGetEmulation, {"Get Emulation", "Emulation 읽기"}, 138, {22, 388, 144, 46}),
-            {kEmulationText, K::Edit, {"", ""}, 0, StyleReadOnly | StyleDisabled, {172, 397, 144, 28}},
-            button(kSetCpcl, {"Set CPCL", "CPCL 설정"}, 136, {22, 442, 144, 46}),
-            button(kSetEscPos, {"Set ESC/POS", "ESC/POS 설정"}, 137, {172, 442, 144, 46}),
+            {kGroupEmulation, K::GroupBox, {"Emulation Settings", "Emulation 설정 정보"}, 0, StyleNone, {8, 288, 310, 109}},
+            button(kGetEmulation, {"Get Emulation", "Emulation 읽기"}, 138, {18, 310, 143, 38}),
+            {kEmulationText, K::Edit, {"", ""}, 0, StyleReadOnly | StyleDisabled, {165, 317, 143, 24}},
+            button(kSetCpcl, {"Set CPCL", "CPCL 설정"}, 136, {18, 352, 143, 38}),
+            button(kSetEscPos, {"Set ESC/POS", "ESC/POS 설정"}, 137, {165, 352, 143, 38}),
 
-            {kGroupWifi, K::GroupBox, {"Wi-Fi Settings", "Wi-Fi 정보"}, 0, StyleNone, {10, 518, 320, 84}},
-            button(kStartWifi, {"Start Wi-Fi Settings", "Wi-Fi 설정 시작"}, 139, {22, 546, 294, 46}),
+            {kGroupWifi, K::GroupBox, {"Wi-Fi Settings", "Wi-Fi 정보"}, 0, StyleNone, {8, 402, 310, 67}},
+            button(kStartWifi, {"Start Wi-Fi Settings", "Wi-Fi 설정 시작"}, 139, {18, 424, 290, 38}),
+
+            button(kAdvancedOptions, {"Advanced Options", "고급 옵션"}, 171, {8, 478, 153, 76}, StyleHidden),
+            button(kExit, {"E&xit", "프로그램\n\n종  료"}, 132, {165, 478, 153, 76}, StyleDefault),
 
             // Middle column: Bluetooth.
-            {kGroupBluetooth, K::GroupBox, {"Bluetooth Settings", "블루투스 정보"}, 0, StyleNone, {340, 8, 320, 704}},
-            button(kGetBluetooth, {"Get Bluetooth Information", "블루투스 정보 읽어오기"}, 131, {352, 36, 296, 44}),
-            {kBtAddressLabel, K::Label, {"BT Address : ", "블루투스 주소 : "}, 0, StyleNone, {354, 88, 116, 26}},
-            {kBtAddress, K::Edit, {"", ""}, 0, StyleDisabled, {472, 88, 176, 26}},
-            {kGroupBtInfo, K::GroupBox, {"Bluetooth Information ", "블루투스 장치 이름(ID)"}, 0, StyleNone, {350, 122, 300, 126}},
-            {kDeviceNameLabel, K::Label, {"Bluetooth device name(Bluetooth ID)", "블루투스 장치 이름(ID)"}, 0, StyleNone, {362, 146, 276, 22}},
-            {kDeviceName, K::Edit, {"", ""}, 0, StyleNone, {362, 170, 276, 26}},
-            button(kSetBluetooth, {"Set Bluetooth Information", "블루투스 정보 저장하기"}, 165, {362, 200, 276, 42}),
-            {kGroupPin, K::GroupBox, {"PIN Code Information", "핀코드 정보"}, 0, StyleNone, {350, 254, 300, 106}},
-            {kPinLabel, K::Label, {"PIN Code : ", "핀코드 : "}, 0, StyleNone, {362, 280, 90, 26}},
-            {kPinCode, K::Edit, {"", ""}, 0, StyleNone, {456, 280, 182, 26}},
-            button(kSavePin, {"Save Bluetooth PIN Code", "핀코드 저장"}, 133, {362, 312, 276, 42}),
-            {kGroupDiscoverable, K::GroupBox, {"Discoverable Mode Information", "검색 모드 정보"}, 0, StyleNone, {350, 366, 300, 106}},
-            {kDiscoverOn, K::Radio, {"ON", ""}, 0, StyleGroupStart, {380, 392, 90, 24}},
-            {kDiscoverOff, K::Radio, {"OFF", ""}, 0, StyleNone, {500, 392, 90, 24}},
-            button(kSaveDiscoverable, {"Save Discoverable Mode", "검색 모드 저장"}, 133, {362, 424, 276, 42}),
-            {kGroupIos, K::GroupBox, {"iOS auto connection Settings", "iOS 자동 연결 기능"}, 0, StyleNone, {350, 478, 300, 76}},
-            button(kEnableAuto, {"Enable auto connection", "자동 연결 기능 설정"}, 167, {358, 502, 140, 46}),
-            button(kDisableAuto, {"Disable auto connection", "자동 연결 기능 해제"}, 168, {502, 502, 140, 46}),
-            {kGroupBle, K::GroupBox, {"BLE(Bluetooth Low Energy) Settings", "BLE(Bluetooth Low Energy) 설정"}, 0, StyleNone, {350, 558, 300, 72}},
-            button(kEnableBle, {"Enable BLE", "BLE 설정"}, 178, {358, 580, 140, 44}),
-            button(kDisableBle, {"Disable BLE", "BLE 해제"}, 179, {502, 580, 140, 44}),
-            {kGroupNumeric, K::GroupBox, {"Numeric Comparison Settings", ""}, 0, StyleNone, {350, 634, 300, 72}},
-            button(kEnableNumeric, {"Enable", "설정"}, 180, {358, 656, 140, 44}),
-            button(kDisableNumeric, {"Disable", "해제"}, 181, {502, 656, 140, 44}),
+            {kGroupBluetooth, K::GroupBox, {"Bluetooth Settings", "블루투스 정보"}, 0, StyleNone, {326, 4, 340, 550}},
+            button(kGetBluetooth, {"Get Bluetooth Information", "블루투스 정보 읽어오기"}, 131, {334, 26, 324, 38}),
+            {kBtAddressLabel, K::Label, {"BT Address : ", "블루투스 주소 : "}, 0, StyleNone, {336, 69, 120, 24}},
+            {kBtAddress, K::Edit, {"", ""}, 0, StyleDisabled, {458, 69, 200, 24}},
+            {kGroupBtInfo, K::GroupBox, {"Bluetooth Information ", "블루투스 장치 이름(ID)"}, 0, StyleNone, {332, 98, 328, 90}},
+            {kDeviceNameLabel, K::Label, {"Bluetooth device name(Bluetooth ID)", "블루투스 장치 이름(ID)"}, 0, StyleNone, {340, 120, 312, 20}},
+            {kDeviceName, K::Edit, {"", ""}, 0, StyleNone, {340, 150, 150, 24}},
+            button(kSetBluetooth, {"Set Bluetooth Information", "블루투스 정보 저장하기"}, 165, {494, 143, 158, 38}),
+            {kGroupPin, K::GroupBox, {"PIN Code Information", "핀코드 정보"}, 0, StyleNone, {332, 193, 328, 67}},
+            {kPinLabel, K::Label, {"PIN Code : ", "핀코드 : "}, 0, StyleNone, {340, 222, 72, 24}},
+            {kPinCode, K::Edit, {"", ""}, 0, StyleNone, {414, 222, 78, 24}},
+            button(kSavePin, {"Save Bluetooth PIN Code", "핀코드 저장"}, 133, {496, 215, 156, 38}),
+            {kGroupDiscoverable, K::GroupBox, {"Discoverable Mode Information", "검색 모드 정보"}, 0, StyleNone, {332, 265, 328, 67}},
+            {kDiscoverOn, K::Radio, {"ON", ""}, 0, StyleGroupStart, {344, 294, 56, 24}},
+            {kDiscoverOff, K::Radio, {"OFF", ""}, 0, StyleNone, {404, 294, 62, 24}},
+            button(kSaveDiscoverable, {"Save Discoverable Mode", "검색 모드 저장"}, 133, {470, 287, 182, 38}),
+            {kGroupIos, K::GroupBox, {"iOS auto connection Settings", "iOS 자동 연결 기능"}, 0, StyleNone, {332, 337, 328, 67}},
+            button(kEnableAuto, {"Enable auto connection", "자동 연결 기능 설정"}, 167, {340, 359, 154, 38}),
+            button(kDisableAuto, {"Disable auto connection", "자동 연결 기능 해제"}, 168, {498, 359, 154, 38}),
+            {kGroupBle, K::GroupBox, {"BLE(Bluetooth Low Energy) Settings", "BLE(Bluetooth Low Energy) 설정"}, 0, StyleNone, {332, 409, 328, 67}},
+            button(kEnableBle, {"Enable BLE", "BLE 설정"}, 178, {340, 431, 154, 38}),
+            button(kDisableBle, {"Disable BLE", "BLE 해제"}, 179, {498, 431, 154, 38}),
+            {kGroupNumeric, K::GroupBox, {"Numeric Comparison Settings", ""}, 0, StyleNone, {332, 481, 328, 67}},
+            button(kEnableNumeric, {"Enable", "설정"}, 180, {340, 503, 154, 38}),
+            button(kDisableNumeric, {"Disable", "해제"}, 181, {498, 503, 154, 38}),
 
-            // Right column: device settings, fonts, advanced options and the end.
-            {kGroupPowerSave, K::GroupBox, {"Power Save Mode", "파워 절약 모드"}, 0, StyleNone, {670, 8, 320, 104}},
-            {kPowerSaveMode, K::ComboBox, {"", ""}, 0, StyleNone, {682, 34, 170, 26}},
-            {kMinutes, K::Edit, {"", ""}, 0, StyleNumber, {858, 34, 54, 26}},
-            {kMinuteLabel, K::Label, {"Minute", "분"}, 0, StyleNone, {918, 34, 64, 26}},
-            button(kSavePowerSave, {"Save Power Save Mode", "파워 절약 모드 설정"}, 141, {682, 64, 296, 42}),
-            {kGroupCodePage, K::GroupBox, {"Code Page Setting", "코드 페이지 설정"}, 0, StyleNone, {670, 118, 320, 108}},
-            {kCodePageLabel, K::Label, {"Code Page", "코드 페이지 : "}, 0, StyleNone, {682, 144, 96, 26}},
-            {kCodePage, K::ComboBox, {"", ""}, 0, StyleNone, {782, 144, 196, 26}},
-            button(kSaveCodePage, {"Save Code Page", "코드 페이지 저장"}, 133, {682, 176, 146, 44}),
-            button(kPrintCodePage, {"Print Code Page", "코드 페이지 인쇄"}, 134, {832, 176, 146, 44}),
-            {kGroupDensity, K::GroupBox, {"Density Settings", "인쇄 농도 설정"}, 0, StyleNone, {670, 232, 320, 104}},
-            {kDensityLabel, K::Label, {"Density : ", "인쇄 농도 값 : "}, 0, StyleNone, {682, 258, 110, 26}},
-            {kDensity, K::ComboBox, {"", ""}, 0, StyleNone, {796, 258, 182, 26}},
-            button(kSaveDensity, {"Save Density", "인쇄 농도 저장"}, 152, {682, 288, 296, 42}),
-            {kGroupMedia, K::GroupBox, {"Label Media Settings", "인쇄 매체 설정 정보"}, 0, StyleNone, {670, 342, 320, 160}},
-            button(kSetGap, {"Set Gap", "GAP 설정"}, 149, {682, 368, 146, 44}),
-            button(kSetBlackMark, {"Set Black mark", "Black mark 설정"}, 150, {832, 368, 146, 44}),
-            button(kSetContinuous, {"Set Continuous", "Continuous 설정"}, 166, {682, 416, 146, 44}),
-            {kSensorLabel, K::Label, {"Using sensor position : ", "센서 사용 위치 : "}, 0, StyleNone, {682, 468, 170, 26}},
-            {kSensorPosition, K::ComboBox, {"", ""}, 0, StyleNone, {856, 468, 122, 26}},
-            {kGroupFont, K::GroupBox, {"True-Type Font Download", "트루 타입 폰트 다운로드"}, 0, StyleHidden, {670, 508, 320, 104}},
-            button(kOpenFile, {"Open File", "파일 열기"}, 155, {682, 534, 146, 44}, StyleHidden),
-            button(kDownload, {"Download", "다운로드"}, 156, {832, 534, 146, 44}, StyleHidden),
-            {kFontProgress, K::Progress, {"", ""}, 0, StyleHidden, {682, 586, 296, 16}},
-            button(kAdvancedOptions, {"Advanced Options", "고급 옵션"}, 171, {670, 622, 156, 90}, StyleHidden),
-            button(kExit, {"E&xit", "프로그램\n\n종  료"}, 132, {834, 622, 156, 90}, StyleDefault),
-        }};
+            // Right column: device settings and fonts.
+            {kGroupPowerSave, K::GroupBox, {"Power Save Mode", "파워 절약 모드"}, 0, StyleNone, {674, 4, 318, 96}},
+            {kPowerSaveMode, K::ComboBox, {"", ""}, 0, StyleNone, {682, 26, 160, 24}},
+            {kMinutes, K::Edit, {"", ""}, 0, StyleNumber, {846, 26, 44, 24}},
+            {kMinuteLabel, K::Label, {"Minute", "분"}, 0, StyleNone, {894, 26, 90, 24}},
+            button(kSavePowerSave, {"Save Power Save Mode", "파워 절약 모드 설정"}, 141, {682, 55, 302, 38}),
+            {kGroupCodePage, K::GroupBox, {"Code Page Setting", "코드 페이지 설정"}, 0, StyleNone, {674, 105, 318, 96}},
+            {kCodePageLabel, K::Label, {"Code Page", "코드 페이지 : "}, 0, StyleNone, {682, 127, 96, 24}},
+            {kCodePage, K::ComboBox, {"", ""}, 0, StyleNone, {780, 127, 204, 24}},
+            button(kSaveCodePage, {"Save Code Page", "코드 페이지 저장"}, 133, {682, 156, 149, 38}),
+            button(kPrintCodePage, {"Print Code Page", "코드 페이지 인쇄"}, 134, {835, 156, 149, 38}),
+            {kGroupDensity, K::GroupBox, {"Density Settings", "인쇄 농도 설정"}, 0, StyleNone, {674, 206, 318, 96}},
+            {kDensityLabel, K::Label, {"Density : ", "인쇄 농도 값 : "}, 0, StyleNone, {682, 228, 110, 24}},
+            {kDensity, K::ComboBox, {"", ""}, 0, StyleNone, {794, 228, 190, 24}},
+            button(kSaveDensity, {"Save Density", "인쇄 농도 저장"}, 152, {682, 257, 302, 38}),
+            {kGroupMedia, K::GroupBox, {"Label Media Settings", "인쇄 매체 설정 정보"}, 0, StyleNone, {674, 307, 318, 139}},
+            button(kSetGap, {"Set Gap", "GAP 설정"}, 149, {682, 329, 149, 38}),
+            button(kSetBlackMark, {"Set Black mark", "Black mark 설정"}, 150, {835, 329, 149, 38}),
+            button(kSetContinuous, {"Set Continuous", "Continuous 설정"}, 166, {682, 372, 149, 38}),
+            {kSensorLabel, K::Label, {"Using sensor position : ", "센서 사용 위치 : "}, 0, StyleNone, {682, 415, 150, 24}},
+            {kSensorPosition, K::ComboBox, {"", ""}, 0, StyleNone, {834, 415, 150, 24}},
+            {kGroupFont, K::GroupBox, {"True-Type Font Download", "트루 타입 폰트 다운로드"}, 0, StyleHidden, {674, 451, 318, 86}},
+            button(kOpenFile, {"Open File", "파일 열기"}, 155, {682, 473, 149, 38}, StyleHidden),
+            button(kDownload, {"Download", "다운로드"}, 156, {835, 473, 149, 38}, StyleHidden),
+            {kFontProgress, K::Progress, {"", ""}, 0, StyleHidden, {682, 516, 302, 14}},
+        },
+        true};
     return t;
+}
+
+std::vector<std::string> CR27SerialSetDlg::portNames()
+{
+    std::vector<std::string> ports;
+    for (int i = 1; i <= 9; ++i) ports.push_back("COM" + std::to_string(i));
+    ports.push_back("USB");
+    ports.push_back("Wi-Fi");
+    return ports;
 }
 
 CR27SerialSetDlg::CR27SerialSetDlg(Host& host, MainLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
@@ -223,11 +237,7 @@ void CR27SerialSetDlg::onInit()
     v.setLengthLimit(kMinutes, 2);
     v.setLengthLimit(kDeviceName, 18);
 
-    std::vector<std::string> ports;
-    for (int i = 1; i <= 9; ++i) ports.push_back("COM" + std::to_string(i));
-    ports.push_back("USB");
-    ports.push_back("Wi-Fi");
-    v.setItems(kPort, ports);
+    v.setItems(kPort, portNames());
     v.setSelection(kPort, 0);
     v.setItems(kBaudRate, {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"});
     v.setSelection(kBaudRate, 3);

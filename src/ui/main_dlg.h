@@ -114,6 +114,8 @@ public:
     ~CR27SerialSetDlg() override;
 
     static const DialogTemplate& resource();
+    // The texts of the port list: "COM1" ... "COM9", "USB", "Wi-Fi".
+    static std::vector<std::string> portNames();
 
     // The automation hold: while a client holds the window, ending it (E&xit, the close box,
     // the cancel key) only hides it. Releasing a window that was hidden that way ends it.

@@ -60,6 +60,11 @@ TEST(MainWindowGui, OpensOnRealWidgetsAndExitEndsIt)
         ASSERT_NE(v, nullptr);
         EXPECT_TRUE(v->isWindowVisible());
         EXPECT_EQ(v->windowTitle(), QStringLiteral("VINTA TECH Mobile Label Printer Utiltiy 2.76"));
+        // An application window that can be minimised (not a dialog box), and blocks nothing.
+        EXPECT_EQ(v->windowType(), Qt::Window);
+        EXPECT_TRUE(v->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_FALSE(v->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(v->windowModality(), Qt::NonModal);
         auto* open = dynamic_cast<CIconButton*>(v->widget(C::kOpenPort));
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(open->iconNumber(), 130);
@@ -79,6 +84,28 @@ TEST(MainWindowGui, OpensOnRealWidgetsAndExitEndsIt)
     });
     EXPECT_EQ(rig.host.runModal(rig.dlg, nullptr), ui::IDOK);
     EXPECT_TRUE(checked);
+}
+
+// Connected, the printer's emulation stands in a field that takes no input but is there to be
+// read: its text keeps the normal colour.
+TEST(MainWindowGui, TheEmulationNameIsDrawnToBeRead)
+{
+    testApp();
+    GuiRig rig(ui::testing::firmwareOptions(sim::PrinterCode::Zpl));
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        buttonOf(*v, C::kOpenPort)->click();
+        QWidget* field = v->widget(C::kEmulationText);
+        EXPECT_EQ(v->text(C::kEmulationText), "ZPL");
+        EXPECT_FALSE(field->isEnabled());
+        EXPECT_EQ(field->palette().color(QPalette::Disabled, QPalette::Text),
+                  field->palette().color(QPalette::Active, QPalette::Text));
+        buttonOf(*v, C::kClosePort)->click();
+        rig.dlg.endDialog(ui::IDCANCEL);
+    });
+    rig.host.runModal(rig.dlg, nullptr);
+    EXPECT_FALSE(rig.links.anyOpen());
 }
 
 TEST(MainWindowGui, HeldWindowHidesOnExitAndEndsWhenReleased)

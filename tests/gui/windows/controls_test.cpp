@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QImage>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTranslator>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include "core/clock.h"
@@ -16,6 +24,7 @@
 #include "qt/ip_address_edit.h"
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
+#include "qt/qt_translations.h"
 #include "qt/sleep_pump.h"
 #include "qt/xp_group_box.h"
 
@@ -40,6 +49,8 @@ const ui::DialogTemplate& probeTemplate()
             {30, ControlKind::ComboBox, {"", ""}, 0, ui::StyleNone, {10, 130, 120, 24}},
             {40, ControlKind::IpAddress, {"", ""}, 0, ui::StyleNone, {10, 160, 160, 24}},
             {60, ControlKind::Progress, {"", ""}, 0, ui::StyleHidden, {10, 190, 160, 16}},
+            {70, ControlKind::Edit, {"", ""}, 0, ui::StyleReadOnly | ui::StyleDisabled, {200, 70, 100, 24}},
+            {71, ControlKind::Edit, {"", ""}, 0, ui::StyleDisabled, {200, 100, 100, 24}},
         }};
     return t;
 }
@@ -85,12 +96,19 @@ TEST(QtView, ForwardsOperatorActionsButNotProgrammaticChanges)
     auto* edit = qobject_cast<QLineEdit*>(view.widget(12));
     edit->selectAll();
     edit->insert(QStringLiteral("9101"));
-    dynamic_cast<IpAddressEdit*>(view.widget(40))->field(3)->textEdited(QStringLiteral("7"));
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* ip = dynamic_cast<IpAddressEdit*>(view.widget(40));
+    ip->field(3)->setFocus();
+    ip->field(3)->selectAll();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
     const std::vector<std::pair<int, ui::Event>> expected = {{10, ui::Event::Clicked},
                                                              {30, ui::Event::SelectionChanged},
                                                              {12, ui::Event::TextChanged},
                                                              {40, ui::Event::IpChanged}};
     EXPECT_EQ(dlg.events, expected);
+    EXPECT_EQ(view.ipv4(40), (ui::Ipv4{192, 168, 10, 7}));
     EXPECT_EQ(view.text(12), "9101");
     EXPECT_EQ(view.selection(30), 2);
     EXPECT_EQ(view.items(30), (std::vector<std::string>{"COM1", "COM2", "USB"}));
@@ -115,7 +133,6 @@ TEST(QtView, ForwardsOperatorActionsButNotProgrammaticChanges)
     EXPECT_TRUE(view.isVisible(60));
 
     // The close box asks the window, which may refuse (a window that only hides, say).
-    view.show();
     dlg.events.clear();
     view.QDialog::close();
     EXPECT_EQ(dlg.events, (std::vector<std::pair<int, ui::Event>>{{ui::IDCANCEL, ui::Event::Clicked}}));
@@ -124,6 +141,174 @@ TEST(QtView, ForwardsOperatorActionsButNotProgrammaticChanges)
     view.QDialog::close();
     EXPECT_TRUE(dlg.hasEnded());
     EXPECT_EQ(view.result(), ui::IDCANCEL);
+}
+
+// An address box in an active window, followed by another control, as in the main window.
+class IpBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testApp();
+        window = std::make_unique<QWidget>();
+        box = new IpAddressEdit(window.get());
+        box->setGeometry(10, 10, 184, 24);
+        after = new QLineEdit(window.get());
+        after->setGeometry(10, 40, 100, 24);
+        box->setAddress({192, 168, 10, 222});
+        box->setOnEdited([this] { ++edits; });
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Tabs into the box (its first field, text selected, as Tab leaves it).
+    void tabIn()
+    {
+        after->setFocus();
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), box->field(0));
+    }
+
+    // Types into whatever has the focus, key by key: characters as typed, '\b' Backspace,
+    // '<' and '>' the arrow keys, '\t' Tab.
+    void type(const QString& keys)
+    {
+        for (QChar c : keys) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            if (c == QLatin1Char('\b')) QTest::keyClick(w, Qt::Key_Backspace);
+            else if (c == QLatin1Char('<')) QTest::keyClick(w, Qt::Key_Left);
+            else if (c == QLatin1Char('>')) QTest::keyClick(w, Qt::Key_Right);
+            else if (c == QLatin1Char('\t')) QTest::keyClick(w, Qt::Key_Tab);
+            else QTest::keyClicks(w, QString(c));
+        }
+    }
+
+    void paste(int field, const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        box->field(field)->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+    }
+
+    QString shown() const
+    {
+        QStringList parts;
+        for (int i = 0; i < 4; ++i) parts << box->field(i)->text();
+        return parts.join(QLatin1Char('.'));
+    }
+    int focusedField() const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (box->field(i)->hasFocus()) return i;
+        return -1;
+    }
+
+    std::unique_ptr<QWidget> window;
+    IpAddressEdit* box = nullptr;
+    QLineEdit* after = nullptr;
+    int edits = 0;
+};
+
+TEST_F(IpBoxTest, TypedKeyByKeyAsInTheAddressBoxesUsersKnow)
+{
+    struct Case {
+        const char* keys;
+        const char* address; // the four fields as shown
+        int focus;           // the field that has the focus afterwards
+    };
+    const Case cases[] = {
+        // A full field and "." both move on, and the next field's old text is replaced.
+        {"127.0.0.1", "127.0.0.1", 3},
+        {"10.1.2.3", "10.1.2.3", 3},
+        {"192.168.1.100", "192.168.1.100", 3},
+        // Fields not reached keep their text.
+        {"1.2", "1.2.10.222", 1},
+        // "." right after a field moved on by itself, or on a selected text, does nothing.
+        {"..5", "5.168.10.222", 0},
+        {"127.", "127.168.10.222", 1},
+        // A field holds one byte.
+        {"300", "255.168.10.222", 1},
+        // Backspace at the start of a field goes back and takes the previous field's last digit.
+        {"127.0.0.1\b\b5.9", "127.0.5.9", 3},
+        {"1>\b7", "7.168.10.222", 0},
+        // The arrow keys cross the dots.
+        {"12><3", "123.168.10.222", 1},
+        // Other characters have no place in an address.
+        {"1a2b3", "123.168.10.222", 1},
+        // The box is one Tab stop.
+        {"1\t", "1.168.10.222", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        box->setAddress({192, 168, 10, 222});
+        tabIn();
+        type(QString::fromLatin1(c.keys));
+        EXPECT_EQ(shown(), QString::fromLatin1(c.address));
+        EXPECT_EQ(focusedField(), c.focus);
+    }
+    EXPECT_TRUE(after->hasFocus()); // after the last case's Tab
+    after->setFocus();              // leaving the box shows each field as a number
+    EXPECT_EQ(box->address(), (std::array<uint8_t, 4>{1, 168, 10, 222}));
+}
+
+TEST_F(IpBoxTest, PasteOfAnAddressFillsTheBox)
+{
+    struct Case {
+        int field;
+        const char* text;
+        const char* address;
+    };
+    const Case cases[] = {
+        {2, "127.0.0.1", "127.0.0.1"},       // a whole address, wherever it is pasted
+        {0, " 10.0.0.254\n", "10.0.0.254"},  // as copied from a terminal
+        {2, "10.20", "192.168.10.20"},       // part of one, from that field on
+        {1, "hello", "192.168.10.222"},      // no address: nothing changes
+        {1, "1.2.3.4.5", "192.168.10.222"},
+        {1, "10.256.0.1", "192.168.10.222"},
+        {3, "1.2", "192.168.10.222"},        // more parts than fields left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        box->setAddress({192, 168, 10, 222});
+        paste(c.field, QString::fromLatin1(c.text));
+        EXPECT_EQ(shown(), QString::fromLatin1(c.address));
+    }
+    // A number goes into the field as typed, replacing its selection.
+    box->setAddress({192, 168, 10, 222});
+    box->field(3)->setFocus();
+    box->field(3)->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+    QTest::keySequence(box->field(3), QKeySequence::Paste);
+    EXPECT_EQ(shown(), QStringLiteral("192.168.10.7"));
+
+    // Paste from the field's context menu does the same.
+    QGuiApplication::clipboard()->setText(QStringLiteral("172.16.0.9"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), box->field(1)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box->field(1), &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* pasteAction = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QLatin1String("&Paste"))) pasteAction = a;
+    ASSERT_NE(pasteAction, nullptr);
+    pasteAction->trigger();
+    menu->close();
+    EXPECT_EQ(shown(), QStringLiteral("172.16.0.9"));
+}
+
+TEST_F(IpBoxTest, OnlyTheOperatorsChangesAreReported)
+{
+    box->setAddress({10, 0, 0, 1});
+    EXPECT_EQ(edits, 0);
+    tabIn();
+    type(QStringLiteral("1"));
+    EXPECT_GT(edits, 0);
+    const int typed = edits;
+    type(QStringLiteral("x"));
+    EXPECT_EQ(edits, typed); // refused characters change nothing
+    paste(0, QStringLiteral("127.0.0.1"));
+    EXPECT_GT(edits, typed);
 }
 
 TEST(QtHostModal, AWindowThatHidesItselfIsStillRunningUntilItEnds)
@@ -245,6 +430,163 @@ TEST(IconButton, IconLeftOfTextCentredWithoutTextDisabledTextTwice)
     const QRect inside(3, 3, 144, 34);
     EXPECT_GT(countColor(img, inside, dark), 10);
     EXPECT_GT(countColor(img, inside, light), 5);
+}
+
+// Pixels darker than the disabled grey in a region: text drawn in the normal text colour.
+int countDark(const QImage& img, const QRect& region)
+{
+    int n = 0;
+    const QRect r = region.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() < 90 && c.green() < 90 && c.blue() < 90) ++n;
+        }
+    return n;
+}
+
+TEST(QtView, AFieldThatOnlyShowsAValueIsDrawnToBeRead)
+{
+    testApp();
+    QtHost host;
+    ProbeDlg dlg(host);
+    QtDialogView view(dlg, nullptr);
+    view.attachDialog();
+    view.setText(70, "ESC/POS"); // read-only and disabled: information to read
+    view.setText(71, "ESC/POS"); // disabled only: greyed out
+    EXPECT_FALSE(view.isEnabled(70));
+    const QImage shown = view.widget(70)->grab().toImage();
+    const QImage greyed = view.widget(71)->grab().toImage();
+    EXPECT_GT(countDark(shown, shown.rect().adjusted(3, 3, -3, -3)), 15);
+    EXPECT_EQ(countDark(greyed, greyed.rect().adjusted(3, 3, -3, -3)), 0);
+}
+
+// A template far larger than the screen, to see the window scroll instead.
+const ui::DialogTemplate& hugeTemplate()
+{
+    static const ui::DialogTemplate t{
+        902, {"Huge", ""}, 3000, 2000, 0,
+        {{10, ui::ControlKind::Button, {"Far", ""}, 0, ui::StyleNone, {2800, 1900, 120, 40}}}};
+    return t;
+}
+
+TEST(QtView, LaysOutWithTheFontAndScrollsWhenLargerThanTheScreen)
+{
+    testApp();
+    QtHost host;
+    {
+        ProbeDlg dlg(host);
+        QtDialogView view(dlg, nullptr);
+        EXPECT_EQ(view.scale(), 1.0); // the font the templates are laid out for
+        EXPECT_EQ(view.widget(10)->geometry(), QRect(10, 20, 120, 40));
+        EXPECT_EQ(view.size(), QSize(400, 300));
+        EXPECT_FALSE(view.scrolls());
+    }
+    {
+        // A font half as high again: every position and size grows with it.
+        const QFont normal = QApplication::font();
+        QFont large = normal;
+        large.setPixelSize(18); // 21 pixels from line to line
+        QApplication::setFont(large);
+        ASSERT_EQ(QFontMetrics(large).height(), 21);
+        ProbeDlg dlg(host);
+        QtDialogView view(dlg, nullptr);
+        QApplication::setFont(normal);
+        EXPECT_DOUBLE_EQ(view.scale(), 1.5);
+        EXPECT_EQ(view.widget(10)->geometry(), QRect(15, 30, 180, 60));
+        EXPECT_EQ(view.page()->size(), QSize(600, 450));
+    }
+    {
+        struct HugeDlg final : ui::Dialog {
+            using Dialog::Dialog;
+            bool handle(int, ui::Event) override { return false; }
+        } dlg(host, hugeTemplate());
+        QtDialogView view(dlg, nullptr);
+        view.attachDialog();
+        EXPECT_TRUE(view.scrolls());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LT(view.width(), screen.width());
+        EXPECT_LT(view.height(), screen.height());
+        EXPECT_EQ(view.page()->size(), QSize(3000, 2000)); // all of it, to scroll through
+        EXPECT_EQ(view.widget(10)->geometry(), QRect(2800, 1900, 120, 40));
+    }
+}
+
+// Qt's own texts speak Korean with the Korean windows: the standard button of a message box.
+TEST(QtHostMessages, KoreanMessageBoxesSayHwagin)
+{
+    testApp();
+    ASSERT_TRUE(installQtTranslations(UiLanguage::Korean)) << "Debian package qt6-translations-l10n";
+    QtHost host;
+    QString okText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        okText = box->button(QMessageBox::Ok)->text();
+        box->accept();
+    });
+    host.messageBox("시리얼 포트 열기 실패 !!!", "에러", ui::MessageButtons::Ok, ui::MessageIcon::Error);
+    EXPECT_EQ(okText, QStringLiteral("확인"));
+    // The rest of this program speaks English again.
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    EXPECT_TRUE(installQtTranslations(UiLanguage::English));
+    EXPECT_TRUE(QCoreApplication::instance()->findChildren<QTranslator*>().isEmpty());
+}
+
+// The black frame marks the one button the Enter key presses.
+TEST(IconButton, OneEnterFrameOnTheButtonEnterPresses)
+{
+    testApp();
+    QDialog window;
+    auto* exit = new CIconButton(&window);
+    auto* open = new CIconButton(&window);
+    auto* other = new CIconButton(&window);
+    int exits = 0;
+    int opens = 0;
+    QObject::connect(exit, &QPushButton::clicked, [&] { ++exits; });
+    QObject::connect(open, &QPushButton::clicked, [&] { ++opens; });
+    for (auto [b, x, text] : {std::tuple{exit, 10, "E&xit"}, std::tuple{open, 140, "Open Port"},
+                              std::tuple{other, 270, "Close Port"}}) {
+        b->setGeometry(x, 10, 120, 40);
+        b->setText(QString::fromLatin1(text));
+        b->setFlat(false, true);
+        b->setFocusPolicy(Qt::StrongFocus);
+    }
+    exit->setDefaultButton(true);
+    window.resize(400, 60);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto framed = [](CIconButton* b) {
+        const QImage img = b->grab().toImage();
+        return img.pixelColor(img.width() / 2, 0) == QColor(Qt::black) && img.pixelColor(0, img.height() / 2) == QColor(Qt::black);
+    };
+
+    // The focus on another button: Enter still presses the default button, which alone is framed.
+    open->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(exit->showsEnterFrame());
+    EXPECT_FALSE(open->showsEnterFrame());
+    EXPECT_TRUE(framed(exit));
+    EXPECT_FALSE(framed(open));
+    EXPECT_FALSE(framed(other));
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(opens, 0);
+
+    // A focused button that takes Enter itself has the frame, and the default gives it up.
+    open->setAutoDefault(true);
+    other->setFocus();
+    open->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(framed(open));
+    EXPECT_FALSE(framed(exit));
+    QTest::keyClick(open, Qt::Key_Return);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(exits, 1);
 }
 
 TEST(IconButton, DisablingTheFocusedButtonMovesFocusOn)
