@@ -1,6 +1,7 @@
 #pragma once
 // mst's command registry. Each command lives in its own cmd_*.cpp file and registers itself
-// with a static MST_COMMAND(...) object; main.cpp owns the global options and the exit code.
+// with a static RegisterCommand object; main.cpp owns the global options and the exit code.
+// Every failure of every command leaves through reportFailure() (cli/failure.h).
 #include <CLI/CLI.hpp>
 
 #include <functional>
@@ -22,22 +23,23 @@ struct GlobalOptions {
     std::string lang;               // en | ko; empty: from the locale
 };
 
-// Exit codes shared by all commands; a command may add its own above 9.
-enum Exit : int {
-    ExitOk = 0,
-    ExitUsage = 2,       // bad options or arguments
-    ExitOpenFailed = 3,  // the link could not be opened
-    ExitChallenge = 4,   // the printer failed the challenge exchange
-    ExitNoResponse = 5,  // the printer did not answer within its bound
-    ExitBadReply = 6,    // the printer answered something unrecognised
-    ExitFile = 7,        // a file could not be read or written
-    ExitFailed = 8,      // any other failure the command reports
-    ExitSettings = 9,    // the protocol settings file is missing or invalid
+// The exit codes of mst (the README lists them per command). A command may add its own
+// above 9.
+enum class ExitCode : int {
+    Ok = 0,
+    Usage = 2,       // the caller's: bad options or arguments
+    OpenFailed = 3,  // the link could not be opened (device, permission, network)
+    Challenge = 4,   // the printer failed the challenge exchange
+    NoResponse = 5,  // the printer did not answer within its bound
+    BadReply = 6,    // the printer (or a file) answered something unrecognised
+    File = 7,        // a file could not be read or written
+    Failed = 8,      // any other failure the command reports
+    Settings = 9,    // the protocol settings file is missing or invalid
 };
 
 // A registrar adds its subcommand to `app`. The subcommand's callback stores its exit code
 // in `exitCode`.
-using Registrar = std::function<void(CLI::App& app, GlobalOptions& globals, int& exitCode)>;
+using Registrar = std::function<void(CLI::App& app, GlobalOptions& globals, ExitCode& exitCode)>;
 
 std::vector<Registrar>& registrars();
 
