@@ -2,7 +2,7 @@
 // The one path by which every mst command reports a failure.
 #include <string_view>
 
-#include "cli/command.h"
+#include "cli/options.h"
 
 namespace mst::cli {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
+#include "cli/options.h"
 #include "core/clock.h"
 #include "core/protocol_settings.h"
 #include "link/link_factory.h"

@@ -271,11 +271,11 @@ template <std::size_t I>
 void addPortRows(std::vector<ElementField>& t)
 {
     // Peer texts are received for ports 0 and 1 only: 35/2 and 35/3 are other texts.
-    constexpr Match peerMatch = I < 2 ? Match::Exact : Match::EncodeOnly;
+    constexpr Match kPeerMatch = I < 2 ? Match::Exact : Match::EncodeOnly;
     t.push_back({T::SerialParams, I, Match::Exact, portPresent<I>, putSerialParams<I>(), takeSerialParams<I>()});
     t.push_back({T::NetSettings, I, Match::Exact, portPresent<I>, putPort<I, &PortBlock::netSettings>(),
                  takePort<I, &PortBlock::netSettings, true>()});
-    t.push_back({T::Text, I, peerMatch, portPresent<I>, putPort<I, &PortBlock::peerText>(),
+    t.push_back({T::Text, I, kPeerMatch, portPresent<I>, putPort<I, &PortBlock::peerText>(),
                  takePort<I, &PortBlock::peerText, false>()});
 }
 

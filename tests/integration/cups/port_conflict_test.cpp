@@ -171,9 +171,7 @@ class FakeScheduler {
 public:
     explicit FakeScheduler(std::string reply) : m_reply(std::move(reply))
     {
-        m_path = testing::TempDir() + "mst-fake-cupsd-" + std::to_string(getpid()) + "-" +
-                 std::to_string(s_count++) + ".sock";
-        unlink(m_path.c_str());
+        m_path = m_dir.path() + "/cups.sock";
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -208,8 +206,8 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    static inline int s_count = 0;
     std::string m_reply;
+    test::TempDir m_dir;
     std::string m_path;
     int m_fd = -1;
     std::atomic<bool> m_stop{false};

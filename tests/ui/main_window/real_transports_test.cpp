@@ -29,8 +29,7 @@ class GarbageScheduler {
 public:
     GarbageScheduler()
     {
-        m_path = ::testing::TempDir() + "mst-garbage-cupsd-" + std::to_string(getpid()) + ".sock";
-        unlink(m_path.c_str());
+        m_path = m_dir.path() + "/cups.sock";
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -59,6 +58,7 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    test::TempDir m_dir;
     std::string m_path;
     int m_fd = -1;
     std::thread m_thread;
