@@ -36,7 +36,8 @@ ExitCode runGet(const GlobalOptions& g)
     session.close();
     // The window shows this text for a code it does not know.
     if (unknown)
-        return reportFailure(g, ExitCode::BadReply, kUnknownEmulationText, "the printer answered an unknown emulation code");
+        return reportFailure(g, ExitCode::BadReply, kUnknownEmulationText,
+                             "the printer answered an unknown emulation code");
     const std::string name(emulationName(kind));
     if (g.json) {
         nlohmann::ordered_json j;

@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         // --help and --version end here too, successfully and in CLI11's own words.
         if (e.get_exit_code() == 0) return app.exit(e);
-        return static_cast<int>(reportFailure(jsonAsked, ExitCode::Usage, e.what(), "mst --help lists the commands and options"));
+        return static_cast<int>(
+            reportFailure(jsonAsked, ExitCode::Usage, e.what(), "mst --help lists the commands and options"));
     } catch (const std::exception& e) {
         return static_cast<int>(reportFailure(jsonAsked, ExitCode::Failed, "mst failed", e.what()));
     }

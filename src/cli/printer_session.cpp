@@ -20,13 +20,17 @@ ExitCode PrinterSession::open(const GlobalOptions& g)
 {
     const UiLanguage lang = processUiLanguage();
     const ProtocolSettingsLoad load = loadProtocolSettings();
-    if (!load.settings) return reportFailure(g, ExitCode::Settings, load.error, "the protocol settings are needed to talk to a printer");
+    if (!load.settings)
+        return reportFailure(g, ExitCode::Settings, load.error, "the protocol settings are needed to talk to a printer");
     m_settings = load.settings;
 
     const PortMapResult maps = buildPortMapFromEnvironment(g.maps);
-    if (!maps.error.empty()) return reportFailure(g, ExitCode::Usage, maps.error, "--map and MST_PORT_MAP take COMn=/path/to/tty");
+    if (!maps.error.empty())
+        return reportFailure(g, ExitCode::Usage, maps.error, "--map and MST_PORT_MAP take COMn=/path/to/tty");
     const PortResolution resolved = resolvePort(g.port, maps.map);
-    if (!resolved.port) return reportFailure(g, ExitCode::Usage, resolved.error, "--port takes COM1..COM9, USB, a tty path or tcp:HOST[:PORT]");
+    if (!resolved.port)
+        return reportFailure(g, ExitCode::Usage, resolved.error,
+                             "--port takes COM1..COM9, USB, a tty path or tcp:HOST[:PORT]");
 
     m_port = *resolved.port;
     m_links = std::make_unique<SystemPortLinks>(m_clock, m_settings->challengeMask);
