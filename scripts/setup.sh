@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config git \
-  clang libclang-rt-14-dev \
+  clang libclang-rt-14-dev clang-tidy \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libssl-dev libcups2-dev libcli11-dev nlohmann-json3-dev \
   qt6-base-dev libqt6svg6-dev qt6-qpa-plugins qt6-translations-l10n libxcb1-dev \

@@ -17,6 +17,7 @@
 
 #include "core/protocol_settings.h"
 #include "core/text.h"
+#include "link/link_factory.h"
 #include "link/port_names.h"
 #include "platform/printer_queues.h"
 #include "platform/shared_status.h"
@@ -29,7 +30,6 @@
 #include "ui/about_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
-#include "ui/main_links.h"
 #include "ui/progress_notice_dlg.h"
 
 namespace {
@@ -109,7 +109,7 @@ int runMainWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, 
                   const std::string& openPort)
 {
     using mst::ui::CR27SerialSetDlg;
-    mst::ui::SystemMainLinks links(host.clock(), settings.challengeMask);
+    mst::SystemPortLinks links(host.clock(), settings.challengeMask);
     CR27SerialSetDlg dlg(
         host, links, [](std::string_view device) { return mst::findPortConflict(device); }, map);
 

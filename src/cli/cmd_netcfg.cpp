@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "core/bytes.h"
 #include "core/protocol_settings.h"
 #include "netcfg/config_element.h"
@@ -30,18 +31,21 @@ std::string macText(const netcfg::Mac& m) { return toHex(m, ":"); }
 
 // Elements whose data are secrets: the module password (and its companion block), the
 // WEP keys, the WPA passphrase and PSK, and wifiExtra (which holds a protocol default).
-bool secretElement(uint8_t type, uint8_t index)
+bool secretElement(const netcfg::ElementView& e)
 {
-    return type == 6 || (type == 9 && index >= 2 && index <= 6);
+    constexpr uint8_t kFirstKey = 2; // Wi-Fi index 2, 3: WEP keys; 4 passphrase; 5 PSK; 6 wifiExtra
+    constexpr uint8_t kLastKey = 6;
+    return e.is(netcfg::ElementType::Password) ||
+           (e.is(netcfg::ElementType::Wifi) && e.index >= kFirstKey && e.index <= kLastKey);
 }
 
 std::string masked(std::size_t n) { return "(" + std::to_string(n) + " bytes)"; }
 
-int runDecode(const std::string& path)
+ExitCode runDecode(const std::string& path, const GlobalOptions& g)
 {
     // One byte more than a datagram may have tells a longer file without reading all of it
     // (a device or an endless pipe given as FILE must not make us read forever).
-    Bytes data(netcfg::MaxDatagram + 1);
+    Bytes data(netcfg::kMaxDatagram + 1);
     auto readFrom = [&data](std::istream& in) {
         in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
         data.resize(static_cast<std::size_t>(in.gcount()));
@@ -50,29 +54,28 @@ int runDecode(const std::string& path)
         readFrom(std::cin);
     } else {
         std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "mst netcfg decode: cannot read %s\n", path.c_str());
-            return ExitFile;
-        }
+        if (!in)
+            return reportFailure(g, ExitCode::File, "mst netcfg decode: cannot read " + path,
+                                 "FILE must be a readable file, or '-' for standard input");
         readFrom(in);
     }
     auto loaded = loadProtocolSettings();
-    if (!loaded.settings) {
-        std::fprintf(stderr, "mst netcfg decode: %s\n", loaded.error.c_str());
-        return ExitSettings;
-    }
-    if (data.size() < netcfg::HeaderSize || data.size() > netcfg::MaxDatagram) {
-        const std::string has = data.size() > netcfg::MaxDatagram ? "more" : std::to_string(data.size());
-        std::fprintf(stderr, "mst netcfg decode: a datagram has 32 to %zu bytes, this file has %s\n",
-                     netcfg::MaxDatagram, has.c_str());
-        return ExitBadReply;
+    if (!loaded.settings)
+        return reportFailure(g, ExitCode::Settings, "mst netcfg decode: " + loaded.error,
+                             "the body is enciphered with a key from the protocol settings");
+    if (data.size() < netcfg::kHeaderSize || data.size() > netcfg::kMaxDatagram) {
+        const std::string has = data.size() > netcfg::kMaxDatagram ? "more" : std::to_string(data.size());
+        return reportFailure(g, ExitCode::BadReply,
+                             "mst netcfg decode: a datagram has 32 to " + std::to_string(netcfg::kMaxDatagram) +
+                                 " bytes, this file has " + has,
+                             "a configuration-protocol datagram is a 32-byte header and its body");
     }
     netcfg::ConfigHeader h;
-    std::copy_n(data.begin(), netcfg::HeaderSize, h.bytes.begin());
-    if (!h.magicOk()) {
-        std::fprintf(stderr, "mst netcfg decode: not a configuration-protocol datagram (wrong magic)\n");
-        return ExitBadReply;
-    }
+    std::copy_n(data.begin(), netcfg::kHeaderSize, h.bytes.begin());
+    if (!h.magicOk())
+        return reportFailure(g, ExitCode::BadReply,
+                             "mst netcfg decode: not a configuration-protocol datagram (wrong magic)",
+                             "the first four bytes are not the protocol's magic");
     json out;
     out["header"] = {{"reply", h.isReply()},         {"flags", h.flags()},
                      {"doNotStore", h.doNotStore()}, {"command", h.command()},
@@ -80,7 +83,7 @@ int runDecode(const std::string& path)
                      {"mac", macText(h.mac())},      {"model", h.modelByte()},
                      {"version", std::to_string(h.version(1)) + "." + std::to_string(h.version(2)) + "." +
                                      std::to_string(h.version(3))}};
-    Bytes stream = netcfg::OpenBody(data, *loaded.settings);
+    Bytes stream = netcfg::openBody(data, *loaded.settings);
     json elements = json::array();
     netcfg::ElementWalker walker(stream);
     netcfg::ElementView e;
@@ -95,15 +98,16 @@ int runDecode(const std::string& path)
             elements.push_back({{"type", e.type},
                                 {"index", e.index},
                                 {"length", e.length},
-                                {"data", secretElement(e.type, e.index) ? masked(e.body.size()) : toHex(e.body)}});
+                                {"data", secretElement(e) ? masked(e.body.size()) : toHex(e.body)}});
             break;
         }
     }
     out["elements"] = elements;
     if (failure) {
-        std::printf("%s\n", out.dump(2).c_str());
-        std::fprintf(stderr, "mst netcfg decode: %s\n", failure);
-        return ExitBadReply;
+        // Text mode shows what could be read before the failure; --json gives the error alone.
+        if (!g.json) std::printf("%s\n", out.dump(2).c_str());
+        return reportFailure(g, ExitCode::BadReply, std::string("mst netcfg decode: ") + failure,
+                             "after " + std::to_string(elements.size()) + " readable element(s)");
     }
     netcfg::DeviceConfig c;
     netcfg::DecodeElements(stream, c);
@@ -134,17 +138,17 @@ int runDecode(const std::string& path)
                      {"wpaPassphrase", masked(text(c.wpaPassphrase).size())},
                      {"password", masked(c.password.size())}};
     std::printf("%s\n", out.dump(2).c_str());
-    return ExitOk;
+    return ExitCode::Ok;
 }
 
-const RegisterCommand kRegister([](CLI::App& app, GlobalOptions&, int& exitCode) {
+const RegisterCommand kRegisterNetcfg([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* netcfg = app.add_subcommand("netcfg", "network-module configuration protocol tools");
     netcfg->require_subcommand(1);
     auto path = std::make_shared<std::string>();
     auto* decode = netcfg->add_subcommand("decode", "print a received datagram's header and elements as JSON "
                                                     "(secret fields shown by length only)");
     decode->add_option("FILE", *path, "the datagram as received, or '-' for standard input")->required();
-    decode->callback([path, &exitCode] { exitCode = runDecode(*path); });
+    decode->callback([path, &g, &exitCode] { exitCode = runDecode(*path, g); });
 });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "cli/printer_session.h"
 #include "printer/emulation.h"
 #include "printer/model.h"
@@ -11,57 +12,53 @@
 namespace mst::cli {
 namespace {
 
-int runProbe(const GlobalOptions& g)
+ExitCode runProbe(const GlobalOptions& g)
 {
     Clock& clock = SystemClock::instance();
     const UiLanguage lang = processUiLanguage();
     PrinterSession session(clock);
-    if (const int rc = session.open(g); rc != ExitOk) return rc;
+    if (const ExitCode rc = session.open(g); rc != ExitCode::Ok) return rc;
 
     EmulationKind emulation = EmulationKind::EscPos;
-    const int q = queryEmulation(session.link(), clock, emulation);
-    if (q == -1) {
+    switch (queryEmulation(session.link(), clock, emulation)) {
+    case EmulationQuery::Ok: break;
+    case EmulationQuery::NoReply:
         session.close();
-        return reportFailure(g, ExitNoResponse, kNoResponseInPrinter.in(lang), "no reply to the emulation query");
-    }
-    if (q != 0) {
+        return reportFailure(g, ExitCode::NoResponse, kNoResponseInPrinter.in(lang), "no reply to the emulation query");
+    case EmulationQuery::UnknownCode:
         session.close();
-        return reportFailure(g, ExitBadReply, kFailedToReadEmulation.in(lang), "the printer answered an unknown emulation code");
+        return reportFailure(g, ExitCode::BadReply, kFailedToReadEmulation.in(lang),
+                             "the printer answered an unknown emulation code");
     }
 
-    std::optional<int> model;
-    bool modelUnanswered = false;
-    if (modelQueryCommand(emulation)) {
-        int index = 0;
-        if (queryModel(session.link(), clock, emulation, index) == 0) {
-            model = index;
-        } else {
-            modelUnanswered = true;
-        }
-    }
+    int index = 0;
+    const ModelQuery modelQuery = queryModel(session.link(), clock, emulation, index);
     session.close();
+    const bool haveModel = modelQuery == ModelQuery::Ok;
+    const std::string modelName(haveModel ? kModelNames[static_cast<std::size_t>(index)] : "");
 
     if (g.json) {
         nlohmann::ordered_json j;
         j["port"] = g.port;
         j["emulation"] = std::string(emulationName(emulation));
-        j["model"] = model ? nlohmann::ordered_json(std::string(kModelNames[static_cast<std::size_t>(*model)])) : nlohmann::ordered_json();
-        j["modelIndex"] = model ? nlohmann::ordered_json(*model) : nlohmann::ordered_json();
+        j["model"] = haveModel ? nlohmann::ordered_json(modelName) : nlohmann::ordered_json();
+        j["modelIndex"] = haveModel ? nlohmann::ordered_json(index) : nlohmann::ordered_json();
         std::printf("%s\n", j.dump().c_str());
     } else {
         std::printf("port: %s\n", g.port.c_str());
         std::printf("emulation: %s\n", std::string(emulationName(emulation)).c_str());
-        if (model) {
-            std::printf("model: %s (index %d)\n", std::string(kModelNames[static_cast<std::size_t>(*model)]).c_str(), *model);
+        if (haveModel) {
+            std::printf("model: %s (index %d)\n", modelName.c_str(), index);
         } else {
-            std::printf("model: %s\n", modelUnanswered ? "no reply" : "no model query for this emulation");
+            std::printf("model: %s\n", modelQuery == ModelQuery::NoReply ? "no reply" : "no model query for this emulation");
         }
     }
-    if (modelUnanswered) std::fprintf(stderr, "the printer did not answer the model query\n");
-    return ExitOk;
+    // Not a failure: the emulation is what the probe is for.
+    if (modelQuery == ModelQuery::NoReply) std::fprintf(stderr, "the printer did not answer the model query\n");
+    return ExitCode::Ok;
 }
 
-const RegisterCommand registerProbe([](CLI::App& app, GlobalOptions& g, int& exitCode) {
+const RegisterCommand kRegisterProbe([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("probe", "open the printer and show its emulation and model");
     cmd->callback([&g, &exitCode] { exitCode = runProbe(g); });
 });

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "core/bytes.h"
 #include "wifi/wpa_psk.h"
 
@@ -19,7 +20,7 @@ struct PskOptions {
     std::string passphraseFile = "-";
 };
 
-int runPsk(const PskOptions& o, const GlobalOptions& g)
+ExitCode runPsk(const PskOptions& o, const GlobalOptions& g)
 {
     // Read no more than the longest passphrase and its CR LF, and one byte to tell a longer
     // input: a device or an endless pipe given as the file must not make us read forever.
@@ -32,24 +33,25 @@ int runPsk(const PskOptions& o, const GlobalOptions& g)
         readFrom(std::cin);
     } else {
         std::ifstream in(o.passphraseFile, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "mst psk: cannot read %s\n", o.passphraseFile.c_str());
-            return ExitFile;
-        }
+        if (!in)
+            return reportFailure(g, ExitCode::File, "mst psk: cannot read " + o.passphraseFile,
+                                 "the passphrase file must be readable; '-' reads standard input");
         readFrom(in);
     }
     // One line: the end-of-line that editors and echo add is not part of the passphrase.
     if (!pass.empty() && pass.back() == '\n') pass.pop_back();
     if (!pass.empty() && pass.back() == '\r') pass.pop_back();
-    int rc = ExitOk;
+    ExitCode rc = ExitCode::Ok;
     // IEEE 802.11i maps passphrases of 8 to 63 characters; 64 hex digits would be the key itself.
+    // The failure texts name the rule, never the passphrase.
     if (pass.size() < 8 || pass.size() > 63 || pass.find('\0') != std::string::npos ||
         pass.find('\n') != std::string::npos) {
-        std::fprintf(stderr, "mst psk: the passphrase must be one line of 8 to 63 characters\n");
-        rc = ExitUsage;
+        rc = reportFailure(g, ExitCode::Usage, "mst psk: the passphrase must be one line of 8 to 63 characters",
+                           "IEEE 802.11i derives keys from passphrases of 8 to 63 characters; a final end of line is "
+                           "not counted");
     } else if (o.ssid.size() > 32 || o.ssid.find('\0') != std::string::npos) {
-        std::fprintf(stderr, "mst psk: the SSID may have at most 32 bytes\n");
-        rc = ExitUsage;
+        rc = reportFailure(g, ExitCode::Usage, "mst psk: the SSID may have at most 32 bytes",
+                           "the SSID has " + std::to_string(o.ssid.size()) + " bytes");
     } else {
         wifi::WpaPsk psk{};
         wifi::DeriveWpaPsk(psk, ByteView(reinterpret_cast<const uint8_t*>(pass.data()), pass.size()),
@@ -64,7 +66,7 @@ int runPsk(const PskOptions& o, const GlobalOptions& g)
     return rc;
 }
 
-const RegisterCommand kRegister([](CLI::App& app, GlobalOptions& g, int& exitCode) {
+const RegisterCommand kRegisterPsk([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto o = std::make_shared<PskOptions>();
     auto* cmd = app.add_subcommand("psk", "print the WPA pre-shared key (hex) of a passphrase and an SSID");
     cmd->add_option("--ssid", o->ssid, "the network name (at most 32 bytes)")->required();

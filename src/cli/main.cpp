@@ -1,8 +1,11 @@
 // mst: the command line of MobileSetupTool. Every printer, Wi-Fi module and network
 // operation is a subcommand; the exit code is 0 only on success.
 #include <cstdio>
+#include <cstring>
+#include <exception>
 
 #include "cli/command.h"
+#include "cli/failure.h"
 #include "core/text.h"
 
 namespace mst::cli {
@@ -31,16 +34,24 @@ int main(int argc, char** argv)
     app.add_flag("--json", g.json, "print one JSON object");
     app.add_option("--lang", g.lang, "en|ko (default: from the locale)")->check(CLI::IsMember({"en", "ko"}));
 
-    int exitCode = ExitOk;
+    ExitCode exitCode = ExitCode::Ok;
     for (auto& r : registrars()) r(app, g, exitCode);
     app.parse_complete_callback([&] {
         if (!g.lang.empty()) mst::setProcessUiLanguage(std::string_view(g.lang));
     });
+    // A command line that does not parse has not set g.json: look for the flag itself, so that
+    // a script that asked for JSON gets the error object in every case.
+    bool jsonAsked = false;
+    for (int i = 1; i < argc; ++i) jsonAsked |= std::strcmp(argv[i], "--json") == 0;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int rc = app.exit(e);
-        return rc == 0 ? ExitOk : ExitUsage;
+        // --help and --version end here too, successfully and in CLI11's own words.
+        if (e.get_exit_code() == 0) return app.exit(e);
+        return static_cast<int>(
+            reportFailure(jsonAsked, ExitCode::Usage, e.what(), "mst --help lists the commands and options"));
+    } catch (const std::exception& e) {
+        return static_cast<int>(reportFailure(jsonAsked, ExitCode::Failed, "mst failed", e.what()));
     }
-    return exitCode;
+    return static_cast<int>(exitCode);
 }

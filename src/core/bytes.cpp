@@ -21,13 +21,13 @@ Bytes cat(std::initializer_list<ByteView> parts)
 
 std::string toHex(ByteView bytes, std::string_view separator)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size() * (2 + separator.size()));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i && !separator.empty()) out += separator;
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0x0F];
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0x0F];
     }
     return out;
 }

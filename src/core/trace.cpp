@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -10,7 +11,8 @@ namespace {
 
 struct State {
     std::mutex mutex;
-    int level = -1; // not read from the environment yet
+    bool levelKnown = false; // read from the environment at the first use
+    Level level = Level::Off;
     std::function<void(std::string_view)> sink;
 };
 
@@ -20,12 +22,13 @@ State& state()
     return s;
 }
 
-int levelLocked(State& s)
+Level levelLocked(State& s)
 {
-    if (s.level < 0) {
+    if (!s.levelKnown) {
         const char* env = std::getenv("MST_TRACE");
-        s.level = env && *env ? std::atoi(env) : Off;
-        if (s.level < 0) s.level = Off;
+        const int n = env && *env ? std::atoi(env) : 0;
+        s.level = n >= 2 ? Level::Frames : n == 1 ? Level::Lines : Level::Off;
+        s.levelKnown = true;
     }
     return s.level;
 }
@@ -41,18 +44,19 @@ void emit(State& s, std::string_view text)
 
 } // namespace
 
-int level()
+Level level()
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     return levelLocked(s);
 }
 
-void setLevel(int l)
+void setLevel(Level l)
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.level = l < 0 ? Off : l;
+    s.level = l;
+    s.levelKnown = true;
 }
 
 void setSink(std::function<void(std::string_view)> sink)
@@ -66,17 +70,26 @@ void line(std::string_view text)
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (levelLocked(s) >= Lines) emit(s, text);
+    if (levelLocked(s) >= Level::Lines) emit(s, text);
 }
 
 void frame(std::string_view label, ByteView bytes)
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (levelLocked(s) < Frames) return;
+    if (levelLocked(s) < Level::Frames) return;
     std::string text(label);
     text += " [" + std::to_string(bytes.size()) + "] " + toHex(bytes, " ");
     emit(s, text);
+}
+
+void fixedLine(std::string_view fixedText, int linuxErrno)
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (levelLocked(s) < Level::Lines) return;
+    emit(s, fixedText);
+    if (linuxErrno != 0) emit(s, "errno " + std::to_string(linuxErrno) + ": " + std::strerror(linuxErrno));
 }
 
 } // namespace mst::trace

@@ -1,15 +1,53 @@
 #include "link/challenge.h"
 
 #include <algorithm>
-#include <atomic>
+#include <string>
+
+#include "core/trace.h"
 
 namespace mst {
-namespace {
-std::atomic<int> g_activePortKind{static_cast<int>(PortKind::Serial)};
-} // namespace
 
-PortKind activePortKind() { return static_cast<PortKind>(g_activePortKind.load()); }
-void setActivePortKind(PortKind kind) { g_activePortKind = static_cast<int>(kind); }
+const ChallengeSchedule& challengeSchedule(PortKind transport)
+{
+    switch (transport) {
+    case PortKind::Usb: return kUsbSchedule;
+    case PortKind::Tcp: return kTcpSchedule;
+    default: return kSerialSchedule;
+    }
+}
+
+Verify exchangeChallenge(PrinterLink& link, Clock& clock, const ChallengeMask& mask, std::mt19937& rng)
+{
+    if (!link.isOpen()) return Verify::NotOpen;
+    const PortKind kind = link.kind();
+    const ChallengeSchedule& s = challengeSchedule(kind);
+    const std::string name(portKindName(kind));
+    const ChallengeBytes c = challenge::draw(kind, mask, rng);
+    const ChallengeBytes expected = challenge::expectedAnswer(c, mask);
+    trace::line(name + ": challenge sent");
+    link.write(challenge::frame(kind, c));
+
+    Bytes reply(s.maxReply());
+    std::size_t got = 0;
+    clock.sleepMs(s.firstWaitMs);
+    for (uint32_t i = 0; i < s.reads && got == 0; ++i) {
+        if (i > 0) clock.sleepMs(s.gapMs);
+        got = static_cast<std::size_t>(std::max(0, link.read(std::span(reply.data(), s.readSize))));
+    }
+    if (got > 0) {
+        for (std::size_t w = 0; w < s.collectWaitsMs.count; ++w) {
+            clock.sleepMs(s.collectWaitsMs.ms[w]);
+            got += static_cast<std::size_t>(std::max(0, link.read(std::span(reply.data() + got, s.readSize))));
+        }
+    }
+    const Verify result = got == 0 ? Verify::NoAnswer
+                          : challenge::replyMatches(kind, ByteView(reply.data(), got), expected) ? Verify::Ok
+                                                                                               : Verify::WrongAnswer;
+    trace::line(name + (result == Verify::Ok            ? ": challenge answered"
+                        : result == Verify::WrongAnswer ? ": wrong challenge answer"
+                                                        : ": no challenge answer"));
+    return result;
+}
 
 namespace challenge {
 
@@ -69,9 +107,15 @@ bool replyMatches(PortKind transport, ByteView reply, const ChallengeBytes& expe
     return window && std::equal(window->begin(), window->end(), expected.begin());
 }
 
-const char* failureText(bool answered)
+const char* failureText(Verify result)
 {
-    return answered ? "the printer gave a wrong answer to the challenge" : "the printer did not answer the challenge";
+    switch (result) {
+    case Verify::Ok: return "";
+    case Verify::NoAnswer: return "the printer did not answer the challenge";
+    case Verify::WrongAnswer: return "the printer gave a wrong answer to the challenge";
+    case Verify::NotOpen: return "the port is not open";
+    }
+    return "";
 }
 
 } // namespace challenge

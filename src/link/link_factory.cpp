@@ -2,10 +2,17 @@
 
 #include <arpa/inet.h>
 
-#include "link/tcp_link.h"
-#include "link/usb_link.h"
+#include "link/exchange.h"
 
 namespace mst {
+
+namespace {
+
+constexpr Text kSerialPortOpenFailed{"Serial Port Open Failed", "시리얼 포트 열기 실패 !!!"};
+constexpr Text kUsbPortOpenFailed{"USB Port Open Failed", "USB 포트 열기 실패 !!!"};
+constexpr Text kWifiPortOpenFailed{"Wi-Fi Port Open Failed", "Wi-Fi 포트 열기 실패 !!!"};
+
+} // namespace
 
 std::string ResolvedPort::describe() const
 {
@@ -13,8 +20,9 @@ std::string ResolvedPort::describe() const
     case PortKind::Serial: return devicePath;
     case PortKind::Tcp: return host + ":" + std::to_string(tcpPort);
     case PortKind::Usb: return "USB";
-    default: return name;
+    case PortKind::None: break;
     }
+    return name;
 }
 
 PortResolution resolvePort(std::string_view s, const PortMap& map)
@@ -31,6 +39,7 @@ PortResolution resolvePort(std::string_view s, const PortMap& map)
         p.kind = PortKind::Serial;
         p.devicePath = std::string(s);
     } else if (s.substr(0, 4) == "tcp:") {
+        r.kind = PortKind::Tcp;
         std::string_view rest = s.substr(4);
         const auto colon = rest.find(':');
         std::string_view host = rest.substr(0, colon);
@@ -61,48 +70,78 @@ PortResolution resolvePort(std::string_view s, const PortMap& map)
         r.error = "unknown port \"" + std::string(s) + "\": use COM1..COM9, USB, a tty path or tcp:HOST[:PORT]";
         return r;
     }
+    r.kind = p.kind;
     r.port = std::move(p);
     return r;
 }
 
-PortLink makePortLink(const ResolvedPort& port, const SerialLineSettings& line, Clock& clock,
-                      const ChallengeMask& mask)
+std::string tcpPortString(const std::array<uint8_t, 4>& a, int port)
 {
-    PortLink pl;
-    pl.port = port;
+    return "tcp:" + std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+           std::to_string(a[3]) + ":" + std::to_string(port);
+}
+
+SystemPortLinks::SystemPortLinks(Clock& clock, const ChallengeMask& mask)
+    : m_serial(clock, mask), m_usb(clock, mask), m_tcp(clock, mask)
+{
+}
+
+PrinterLink& SystemPortLinks::link(PortKind kind)
+{
+    switch (kind) {
+    case PortKind::Usb: return m_usb;
+    case PortKind::Tcp: return m_tcp;
+    default: return m_serial;
+    }
+}
+
+PortOpen toPortOpen(SerialOpen r)
+{
+    switch (r) {
+    case SerialOpen::Ok: return PortOpen::Ok;
+    case SerialOpen::ChallengeFailed: return PortOpen::ChallengeFailed;
+    case SerialOpen::Failed: break;
+    }
+    return PortOpen::OpenFailed;
+}
+
+PortOpen toPortOpen(UsbOpen r) { return r == UsbOpen::Ok ? PortOpen::Ok : PortOpen::OpenFailed; }
+
+PortOpen toPortOpen(TcpOpen r) { return r == TcpOpen::Ok ? PortOpen::Ok : PortOpen::OpenFailed; }
+
+PortOpen openPort(PortLinks& links, const ResolvedPort& port, const SerialLineSettings& line)
+{
+    setActivePortKind(port.kind);
+    PortOpen opened = PortOpen::NoTransport;
     switch (port.kind) {
     case PortKind::Serial: {
-        auto link = std::make_unique<SerialLink>(clock, mask);
         SerialLineSettings settings = line;
         settings.device = port.devicePath;
-        SerialLink* raw = link.get();
-        pl.open = [raw, settings] { return raw->open(settings); };
-        pl.close = [raw] { raw->close(); return 0; };
-        pl.link = std::move(link);
-        break;
+        // The serial open makes the challenge exchange itself.
+        return toPortOpen(links.openSerial(settings));
     }
-    case PortKind::Usb: {
-        auto link = std::make_unique<UsbLink>(clock, mask);
-        UsbLink* raw = link.get();
-        pl.open = [raw] { return raw->open(); };
-        pl.close = [raw] { return raw->closeLink(); };
-        pl.link = std::move(link);
-        break;
+    case PortKind::Usb: opened = toPortOpen(links.openUsb()); break;
+    case PortKind::Tcp: opened = toPortOpen(links.openTcp(port.host, port.tcpPort)); break;
+    case PortKind::None: return PortOpen::NoTransport;
     }
-    case PortKind::Tcp: {
-        auto link = std::make_unique<TcpLink>(clock, mask);
-        TcpLink* raw = link.get();
-        const std::string host = port.host;
-        const uint16_t tcpPort = port.tcpPort;
-        pl.open = [raw, host, tcpPort] { return raw->open(host, tcpPort); };
-        pl.close = [raw] { raw->close(); return 0; };
-        pl.link = std::move(link);
-        break;
+    if (opened != PortOpen::Ok) return opened;
+    return verifyWithRetry(links.link(port.kind)) == Verify::Ok ? PortOpen::Ok : PortOpen::ChallengeFailed;
+}
+
+PortOpen openPort(PortLinks& links, const PortResolution& resolution, const SerialLineSettings& line)
+{
+    if (resolution.port) return openPort(links, *resolution.port, line);
+    setActivePortKind(resolution.kind);
+    return resolution.kind == PortKind::None ? PortOpen::NoTransport : PortOpen::OpenFailed;
+}
+
+const Text& portOpenFailedText(PortKind kind)
+{
+    switch (kind) {
+    case PortKind::Usb: return kUsbPortOpenFailed;
+    case PortKind::Tcp: return kWifiPortOpenFailed;
+    default: return kSerialPortOpenFailed;
     }
-    default:
-        break;
-    }
-    return pl;
 }
 
 } // namespace mst

@@ -1,27 +1,61 @@
 #pragma once
 // The uniform face of the three printer transports. Each transport keeps its own open
-// parameters and result codes (see serial_link.h, usb_link.h, tcp_link.h); what every
-// caller shares is write / read / verify / close on an open link, picked by PortKind.
+// parameters and open result (see serial_link.h, usb_link.h, tcp_link.h); what every caller
+// shares is write / read / verify / close on an open link, picked by PortKind.
+//
+// Protocol operations receive a PrinterLink& and a Clock& from outside and are written with
+// the helpers of link/exchange.h (write a command, take the first non-empty read of up to N
+// polls) and link/challenge.h (the challenge exchange); link/link_factory.h turns a port
+// string into the open link.
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/bytes.h"
 
 namespace mst {
 
-// The active transport. The values are fixed: they are stored and compared as integers.
-enum class PortKind : int { Serial = 0, None = 1, Usb = 2, Tcp = 3 };
+// The transport of a link. The values are fixed: they are stored and compared as integers.
+enum class PortKind : int {
+    Serial = 0, // a tty: COM port, USB serial adapter, Bluetooth rfcomm, pseudo-terminal
+    None = 1,   // no printer link: writes are dropped and reads give nothing
+    Usb = 2,    // a USB printer-class device (usblp)
+    Tcp = 3,    // a raw TCP connection to the printer's Wi-Fi interface
+};
+
+// "serial", "none", "usb", "tcp": the transport's name in traces.
+std::string_view portKindName(PortKind kind);
+
+// The process-wide kind of the main link: Serial until an open is tried. Set (by openPort()
+// in link_factory.h) before an open is tried and kept after a close or a failed open; every
+// printer operation of the main window and of the windows it hands the link to dispatches
+// on it.
+PortKind activePortKind();
+void setActivePortKind(PortKind kind);
+
+// The result of the challenge exchange: verify(), and the last step of the serial open.
+enum class Verify : int {
+    Ok = 0,          // the printer answered correctly
+    NoAnswer = 1,    // nothing came back within the transport's schedule: the printer is off,
+                     // asleep beyond reach or gone, or the device is not a printer
+    WrongAnswer = 2, // bytes came back but not the expected answer: a device that is not a
+                     // supported printer, or a challenge mask that differs from the
+                     // printer's (the protocol settings file)
+    NotOpen = 3,     // the caller's fault: verify on a link that is not open
+};
 
 class PrinterLink {
 public:
     virtual ~PrinterLink() = default;
     virtual PortKind kind() const = 0;
     virtual bool isOpen() const = 0;
-    // Challenge exchange on an open link (USB and TCP; the serial open makes its own):
-    // 0 when the printer answered correctly, 1 otherwise.
-    virtual int verify() = 0;
-    // Transport-specific result (serial: bytes written or 0; USB: 1 or 0; TCP: 1 or -1).
+    // The challenge exchange on an open link (USB and TCP; the serial open makes its own).
+    // lastError() says what went wrong.
+    virtual Verify verify() = 0;
+    // Sends every byte. The number is each transport's own and almost no caller looks at it
+    // (serial: bytes written or 0; USB: 1, or 0 when a piece failed; TCP: 1 or -1); a write
+    // on a link that is not open sends nothing.
     virtual int write(ByteView data) = 0;
     // Bytes placed in `buffer`, 0 when nothing has arrived or the link is not open. Never
     // waits for data that has not begun to arrive.

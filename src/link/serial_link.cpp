@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/fixed_traces.h"
 #include "core/trace.h"
 
 namespace mst {
@@ -49,118 +50,99 @@ SerialLink::SerialLink(Clock& clock, const ChallengeMask& mask)
 
 SerialLink::~SerialLink() { close(); }
 
-int SerialLink::open(const SerialLineSettings& s)
+SerialOpen SerialLink::open(const SerialLineSettings& s)
 {
     close();
     m_lastError.clear();
     m_device = s.device;
-    const int fd = ::open(s.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(s.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
         m_lastError = errnoText("cannot open " + s.device, errno);
         trace::line("serial: " + m_lastError);
-        return -1;
+        return SerialOpen::Failed;
     }
     // Two programs must not share a port: an advisory lock for programs that honour it and
     // the tty's exclusive mode for those that do not.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         m_lastError = "cannot open " + s.device + ": the port is in use by another program";
         trace::line("serial: " + m_lastError);
-        ::close(fd);
-        return -1;
+        return SerialOpen::Failed;
     }
-    ::ioctl(fd, TIOCEXCL);
-    m_fd = fd;
+    ::ioctl(fd.get(), TIOCEXCL);
+    m_fd = std::move(fd);
     m_open = true;
-    // The kernel's tty queues have fixed sizes; the 1024-byte queues of other systems need no
-    // counterpart. Start from empty queues.
+    // Start from empty queues; the kernel's tty queues have fixed sizes of their own.
     purge(TCIOFLUSH);
 
     const auto speed = speedOf(s.baud);
     if (!speed) {
         m_lastError = "baud rate " + std::to_string(s.baud) + " is not supported";
-        return -1;
+        return SerialOpen::Failed;
     }
-    if (s.parityIndex < 0 || s.parityIndex > 2 || s.dataBitsIndex < 0 || s.dataBitsIndex > 1 ||
-        s.stopBitsIndex < 0 || s.stopBitsIndex > 1 || s.flowIndex < 0 || s.flowIndex > 1) {
+    const bool inLists = (s.parity == Parity::None || s.parity == Parity::Odd || s.parity == Parity::Even) &&
+                         (s.dataBits == DataBits::Seven || s.dataBits == DataBits::Eight) &&
+                         (s.stopBits == StopBits::One || s.stopBits == StopBits::Two) &&
+                         (s.flow == FlowControl::DtrDsr || s.flow == FlowControl::XonXoff);
+    if (!inLists) {
         m_lastError = "line setting out of range";
-        return -1;
+        return SerialOpen::Failed;
     }
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0) {
-        m_lastError = errnoText("cannot configure " + s.device, errno);
-        trace::line("SetCommState");
-        return -1;
-    }
+    if (::tcgetattr(m_fd.get(), &tio) != 0) return refuseSettings("cannot configure " + s.device, errno);
     ::cfmakeraw(&tio); // binary: no character translation, no null stripping, no error marks
     ::cfsetispeed(&tio, *speed);
     ::cfsetospeed(&tio, *speed);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(PARENB | PARODD | CSIZE | CSTOPB | CRTSCTS);
     tio.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);
-    if (s.parityIndex == 1) tio.c_cflag |= PARENB | PARODD;
-    if (s.parityIndex == 2) tio.c_cflag |= PARENB;
-    if (s.parityIndex != 0) tio.c_iflag |= INPCK;
-    tio.c_cflag |= s.dataBitsIndex == 0 ? CS7 : CS8;
-    if (s.stopBitsIndex == 1) tio.c_cflag |= CSTOPB;
-    if (s.flowIndex == 1) {
+    if (s.parity == Parity::Odd) tio.c_cflag |= PARENB | PARODD;
+    if (s.parity == Parity::Even) tio.c_cflag |= PARENB;
+    if (s.parity != Parity::None) tio.c_iflag |= INPCK;
+    tio.c_cflag |= s.dataBits == DataBits::Seven ? CS7 : CS8;
+    if (s.stopBits == StopBits::Two) tio.c_cflag |= CSTOPB;
+    if (s.flow == FlowControl::XonXoff) {
         tio.c_iflag |= IXON | IXOFF;
-        tio.c_cc[VSTART] = 0x11;
-        tio.c_cc[VSTOP] = 0x13;
+        tio.c_cc[VSTART] = challenge::kXon;
+        tio.c_cc[VSTOP] = challenge::kXoff;
     }
     // Reads never block in the driver: the waits below use poll with their own bounds.
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        m_lastError = errnoText("cannot configure " + s.device, errno);
-        trace::line("SetCommState");
-        return -1;
-    }
+    if (::tcsetattr(m_fd.get(), TCSANOW, &tio) != 0) return refuseSettings("cannot configure " + s.device, errno);
     // Modem lines. Linux has no DSR handshake: "DTR/DSR" asserts DTR and uses no hardware or
     // software flow control (CTS and DSR are not watched). "Xon/Xoff" drops DTR and RTS.
     // Pseudo-terminals have no modem lines; the calls fail there and that is fine.
     int dtr = TIOCM_DTR;
     int rts = TIOCM_RTS;
-    if (s.flowIndex == 0) {
-        ::ioctl(fd, TIOCMBIS, &dtr);
-    } else {
-        ::ioctl(fd, TIOCMBIC, &dtr);
-    }
-    ::ioctl(fd, TIOCMBIC, &rts);
+    ::ioctl(m_fd.get(), s.flow == FlowControl::DtrDsr ? TIOCMBIS : TIOCMBIC, &dtr);
+    ::ioctl(m_fd.get(), TIOCMBIC, &rts);
 
     m_lastWriteMs.reset();
-    if (!challenge()) return 2;
-    return 0;
-}
-
-bool SerialLink::challenge()
-{
-    const ChallengeBytes c = challenge::draw(PortKind::Serial, m_mask, m_rng);
-    const ChallengeBytes expected = challenge::expectedAnswer(c, m_mask);
-    trace::line("serial: challenge sent");
-    if (write(challenge::frame(PortKind::Serial, c)) == 0) return false;
-    m_clock.sleepMs(kChallengeSleepMs);
-    uint8_t reply[kChallengeReadCapacity];
-    int n = 0;
-    for (uint32_t i = 0; i < kChallengeReads; ++i) {
-        if (i > 0) m_clock.sleepMs(kChallengeSleepMs);
-        n = read(reply);
-        if (n > 0) break;
+    const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
+    if (answer != Verify::Ok) {
+        m_lastError = challenge::failureText(answer);
+        return SerialOpen::ChallengeFailed;
     }
-    const bool ok = challenge::replyMatches(PortKind::Serial, ByteView(reply, static_cast<std::size_t>(n)), expected);
-    if (!ok) m_lastError = challenge::failureText(n > 0);
-    trace::line(ok ? "serial: challenge answered" : n > 0 ? "serial: wrong challenge answer" : "serial: no challenge answer");
-    return ok;
+    return SerialOpen::Ok;
 }
 
-int SerialLink::verify()
+SerialOpen SerialLink::refuseSettings(const std::string& why, int err)
 {
-    if (!m_open) return 1;
-    return challenge() ? 0 : 1;
+    m_lastError = errnoText(why, err);
+    trace::fixedLine(trace::fixed::kSetCommState, err);
+    return SerialOpen::Failed;
+}
+
+Verify SerialLink::verify()
+{
+    const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
+    if (answer != Verify::Ok) m_lastError = challenge::failureText(answer);
+    return answer;
 }
 
 void SerialLink::purge(int queues)
 {
-    if (m_fd >= 0) ::tcflush(m_fd, queues);
+    if (m_fd) ::tcflush(m_fd.get(), queues);
 }
 
 bool SerialLink::writePiece(ByteView data)
@@ -169,7 +151,7 @@ bool SerialLink::writePiece(ByteView data)
     const auto start = Steady::now();
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(m_fd, data.data() + done, data.size() - done);
+        const ssize_t n = ::write(m_fd.get(), data.data() + done, data.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -180,7 +162,7 @@ bool SerialLink::writePiece(ByteView data)
             return false;
         }
         const int left = static_cast<int>(kPieceWaitMs) - elapsedMs(start);
-        pollfd p{m_fd, POLLOUT, 0};
+        pollfd p{m_fd.get(), POLLOUT, 0};
         if (left <= 0 || ::poll(&p, 1, left) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
             m_lastError = "write to " + m_device + " not accepted within 1000 ms";
             return false;
@@ -197,9 +179,9 @@ int SerialLink::write(ByteView data)
     if (!m_lastWriteMs || now - *m_lastWriteMs > kWakeUpAfterMs) {
         // A sleeping printer loses the first bytes it receives: give it two zero bytes and
         // time to wake up. A wake-up that fails at once is not fatal; one that hangs is.
-        static const uint8_t zeros[2] = {0, 0};
-        const ssize_t n = ::write(m_fd, zeros, sizeof zeros);
-        if (n < 0 && errno == EAGAIN && !writePiece(ByteView(zeros, sizeof zeros))) {
+        static constexpr uint8_t kZeros[2] = {0, 0};
+        const ssize_t n = ::write(m_fd.get(), kZeros, sizeof kZeros);
+        if (n < 0 && errno == EAGAIN && !writePiece(ByteView(kZeros, sizeof kZeros))) {
             purge(TCIOFLUSH);
             return 0;
         }
@@ -228,14 +210,14 @@ int SerialLink::read(std::span<uint8_t> buffer)
 {
     if (!m_open || buffer.empty()) return 0;
     int waiting = 0;
-    if (::ioctl(m_fd, FIONREAD, &waiting) != 0 || waiting <= 0) return 0;
+    if (::ioctl(m_fd.get(), FIONREAD, &waiting) != 0 || waiting <= 0) return 0;
     // A transfer has begun: collect until the buffer is full, 100 ms have passed since the
     // read started, or 50 ms pass without a new byte.
     const auto start = Steady::now();
     auto lastByte = start;
     std::size_t got = 0;
     while (got < buffer.size()) {
-        const ssize_t n = ::read(m_fd, buffer.data() + got, buffer.size() - got);
+        const ssize_t n = ::read(m_fd.get(), buffer.data() + got, buffer.size() - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
             lastByte = Steady::now();
@@ -246,7 +228,7 @@ int SerialLink::read(std::span<uint8_t> buffer)
         const int left = std::min(static_cast<int>(kReadTotalMs) - elapsedMs(start),
                                   static_cast<int>(kReadIntervalMs) - elapsedMs(lastByte));
         if (left <= 0) break;
-        pollfd p{m_fd, POLLIN, 0};
+        pollfd p{m_fd.get(), POLLIN, 0};
         if (::poll(&p, 1, left) <= 0 || !(p.revents & POLLIN)) break;
     }
     return static_cast<int>(got);
@@ -254,15 +236,12 @@ int SerialLink::read(std::span<uint8_t> buffer)
 
 void SerialLink::close()
 {
-    if (!m_open && m_fd < 0) return;
     m_open = false;
-    if (m_fd >= 0) {
-        // Exclusive mode stays on the tty while another party (the virtual printer, a
-        // getty) holds it open; clear it so the next open of this port works.
-        ::ioctl(m_fd, TIOCNXCL);
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    if (!m_fd) return;
+    // Exclusive mode stays on the tty while another party (the virtual printer, a getty)
+    // holds it open; clear it so the next open of this port works.
+    ::ioctl(m_fd.get(), TIOCNXCL);
+    m_fd.reset();
 }
 
 } // namespace mst

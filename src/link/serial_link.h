@@ -2,8 +2,7 @@
 // SerialLink: the printer link over a tty (termios), so that /dev/ttyS*, ttyUSB*, ttyACM*,
 // Bluetooth /dev/rfcomm* and pseudo-terminals all work.
 //
-// open: line settings, then the challenge exchange (0 ok, -1 device or setting refused,
-// 2 wrong or no answer; after -1 or 2 the caller calls close). write: pieces of at most
+// open: line settings, then the challenge exchange (see SerialOpen). write: pieces of at most
 // 64 bytes, each given at most 1000 ms to be accepted; a wake-up (two 0x00 bytes and a
 // 350 ms pause) before the first write after open and after more than 60 s without a
 // write; the input queue is purged after every write. read: whatever is waiting, plus the
@@ -12,20 +11,47 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
+#include "core/unique_fd.h"
 #include "link/challenge.h"
 #include "link/printer_link.h"
 
 namespace mst {
 
+// The serial line settings. The values of each enum are the positions of the main window's
+// lists ("NONE", "ODD", "EVEN"; "7", "8"; "1", "2"; "DTR/DSR", "Xon/Xoff"); open() refuses
+// any other value.
+enum class Parity : int { None = 0, Odd = 1, Even = 2 };
+enum class DataBits : int { Seven = 0, Eight = 1 };
+enum class StopBits : int { One = 0, Two = 1 };
+enum class FlowControl : int {
+    DtrDsr = 0,  // DTR asserted, no flow control: Linux has no DSR handshake
+    XonXoff = 1, // software flow control both ways, XON 0x11, XOFF 0x13
+};
+
 struct SerialLineSettings {
-    std::string device;     // tty path (a COM name is resolved by port_names.h first)
-    int baud = 19200;       // 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200
-    int parityIndex = 0;    // 0 none, 1 odd, 2 even
-    int dataBitsIndex = 1;  // 0 = 7 bits, 1 = 8 bits
-    int stopBitsIndex = 0;  // 0 = 1 stop bit, 1 = 2 stop bits
-    int flowIndex = 0;      // 0 "DTR/DSR", 1 "Xon/Xoff"
+    std::string device;            // tty path (a COM name is resolved by port_names.h first)
+    int baud = 19200;              // 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200
+    Parity parity = Parity::None;
+    DataBits dataBits = DataBits::Eight;
+    StopBits stopBits = StopBits::One;
+    FlowControl flow = FlowControl::DtrDsr;
+};
+
+// The serial open's result.
+enum class SerialOpen : int {
+    Ok = 0,
+    // The device could not be opened (absent, in use by another program, not permitted: the
+    // link stays closed), or the line settings were refused (a baud rate or value not in the
+    // lists, or the tty did not take them: the device is held until the caller's close).
+    // lastError() says which; a setup fault or a device fault, not the printer's.
+    Failed = -1,
+    // The printer did not answer the challenge, or answered it wrongly (lastError() says
+    // which): the printer's side, or a mask that differs from the printer's. The link is
+    // open until the caller's close.
+    ChallengeFailed = 2,
 };
 
 class SerialLink final : public PrinterLink {
@@ -36,21 +62,18 @@ public:
     static constexpr uint32_t kWakeUpPauseMs = 350;
     static constexpr uint32_t kReadTotalMs = 100;
     static constexpr uint32_t kReadIntervalMs = 50;
-    static constexpr uint32_t kChallengeReads = 11;
-    static constexpr uint32_t kChallengeReadCapacity = 64;
-    static constexpr uint32_t kChallengeSleepMs = 100;
 
     SerialLink(Clock& clock, const ChallengeMask& mask);
     ~SerialLink() override;
     SerialLink(const SerialLink&) = delete;
     SerialLink& operator=(const SerialLink&) = delete;
 
-    int open(const SerialLineSettings& settings);
+    SerialOpen open(const SerialLineSettings& settings);
 
     PortKind kind() const override { return PortKind::Serial; }
     bool isOpen() const override { return m_open; }
-    // The serial open makes its own exchange; this repeats it on an open link (0 or 1).
-    int verify() override;
+    // The serial open makes its own exchange; this repeats it on an open link.
+    Verify verify() override;
     int write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
     void close() override;
@@ -61,16 +84,16 @@ public:
     const std::vector<uint32_t>& lastPieces() const { return m_pieces; }
 
 private:
-    bool challenge();
     // Hands `data` to the driver, waiting at most kPieceWaitMs for it to be accepted.
     bool writePiece(ByteView data);
     void purge(int queues);
+    SerialOpen refuseSettings(const std::string& why, int err);
 
     Clock& m_clock;
     ChallengeMask m_mask;
     std::mt19937 m_rng;
     std::string m_device;
-    int m_fd = -1;
+    UniqueFd m_fd;
     bool m_open = false;
     std::optional<uint64_t> m_lastWriteMs; // none after open: the next write wakes the printer
     std::vector<uint32_t> m_pieces;

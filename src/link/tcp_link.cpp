@@ -11,34 +11,29 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/fixed_traces.h"
 #include "core/trace.h"
 
 namespace mst {
 
 TcpLink::TcpLink(Clock& clock, const ChallengeMask& mask) : m_clock(clock), m_mask(mask), m_rng(std::random_device{}()) {}
 
-TcpLink::~TcpLink()
-{
-    if (m_fd >= 0) ::close(m_fd);
-}
-
-int TcpLink::open(const std::string& address, uint16_t port)
+TcpOpen TcpLink::open(const std::string& address, uint16_t port)
 {
     m_lastError.clear();
-    if (m_fd >= 0) {
+    if (m_fd) {
         // A socket left from a failed open: release it; the next open starts afresh.
-        ::close(m_fd);
-        m_fd = -1;
+        m_fd.reset();
         m_open = false;
         m_lastError = "a stale connection was released; try again";
-        return -1;
+        return TcpOpen::Failed;
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) {
         m_lastError = std::string("cannot create a socket: ") + std::strerror(errno);
-        return -2;
+        return TcpOpen::NoSocket;
     }
-    m_fd = fd;
+    m_fd = std::move(fd);
     m_address = address;
     m_port = port;
     sockaddr_in dest{};
@@ -46,46 +41,45 @@ int TcpLink::open(const std::string& address, uint16_t port)
     dest.sin_port = htons(port);
     if (::inet_pton(AF_INET, address.c_str(), &dest.sin_addr) != 1) {
         m_lastError = "\"" + address + "\" is not an IPv4 address";
-        return -1;
+        return TcpOpen::Failed;
     }
     // Receive time-out as the printer expects; the send bound is enforced by write itself.
     timeval rcv{0, 500000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &rcv, sizeof rcv);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+    ::setsockopt(m_fd.get(), SOL_SOCKET, SO_RCVTIMEO, &rcv, sizeof rcv);
+    const int flags = ::fcntl(m_fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(m_fd.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
         m_lastError = std::string("cannot make the socket non-blocking: ") + std::strerror(errno);
-        return -1;
+        return TcpOpen::Failed;
     }
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&dest), sizeof dest) != 0 && errno != EINPROGRESS) {
+    if (::connect(m_fd.get(), reinterpret_cast<const sockaddr*>(&dest), sizeof dest) != 0 && errno != EINPROGRESS) {
         m_lastError = "cannot connect to " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         trace::line("tcp: " + m_lastError);
-        return -1;
+        return TcpOpen::Failed;
     }
-    pollfd p{fd, POLLOUT, 0};
+    pollfd p{m_fd.get(), POLLOUT, 0};
     int r;
     do {
         r = ::poll(&p, 1, kConnectWaitMs);
     } while (r < 0 && errno == EINTR);
     if (r < 0) {
         m_lastError = std::string("waiting for the connection failed: ") + std::strerror(errno);
-        return -1;
+        return TcpOpen::Failed;
     }
     int soError = 0;
     socklen_t len = sizeof soError;
-    if (r > 0) ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+    if (r > 0) ::getsockopt(m_fd.get(), SOL_SOCKET, SO_ERROR, &soError, &len);
     if (r == 0 || soError != 0) {
-        // Not connected: timed out, or refused / unreachable (which POSIX reports as a
-        // writable socket with an error).
-        ::close(fd);
-        m_fd = -1;
-        trace::line("FD_ISSET Failed Time");
+        // Not connected: timed out, or refused / unreachable (which a non-blocking connect
+        // reports as a writable socket with an error).
+        m_fd.reset();
+        trace::fixedLine(trace::fixed::kConnectFailed, soError);
         m_lastError = "no connection to " + address + ":" + std::to_string(port) +
                       (r == 0 ? std::string(" within 3 seconds") : std::string(": ") + std::strerror(soError));
-        return 8;
+        return TcpOpen::NoConnection;
     }
     m_open = true;
     trace::line("tcp: connected to " + address + ":" + std::to_string(port));
-    return 0;
+    return TcpOpen::Ok;
 }
 
 int TcpLink::write(ByteView data)
@@ -96,7 +90,7 @@ int TcpLink::write(ByteView data)
     const auto start = std::chrono::steady_clock::now();
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::send(m_fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_fd.get(), data.data() + done, data.size() - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -107,7 +101,7 @@ int TcpLink::write(ByteView data)
             return -1;
         }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        pollfd p{m_fd, POLLOUT, 0};
+        pollfd p{m_fd.get(), POLLOUT, 0};
         if (waited >= kSendWaitMs || ::poll(&p, 1, static_cast<int>(kSendWaitMs - waited)) <= 0) {
             m_lastError = "send not accepted within 5 seconds";
             return -1;
@@ -119,43 +113,22 @@ int TcpLink::write(ByteView data)
 int TcpLink::read(std::span<uint8_t> buffer)
 {
     if (!m_open || buffer.empty()) return 0;
-    const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    const ssize_t n = ::recv(m_fd.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
-int TcpLink::verify()
+Verify TcpLink::verify()
 {
-    if (!m_open) return 1;
-    const ChallengeBytes c = challenge::draw(PortKind::Tcp, m_mask, m_rng);
-    const ChallengeBytes expected = challenge::expectedAnswer(c, m_mask);
-    trace::line("tcp: challenge sent");
-    write(challenge::frame(PortKind::Tcp, c));
-    m_clock.sleepMs(kChallengeSleepMs);
-    uint8_t reply[3 * kChallengeReadCapacity];
-    std::size_t got = 0;
-    for (uint32_t i = 0; i < kChallengeReads && got == 0; ++i) {
-        if (i > 0) m_clock.sleepMs(kChallengeSleepMs);
-        got = static_cast<std::size_t>(read(std::span(reply, kChallengeReadCapacity)));
-    }
-    if (got > 0) {
-        // The answer may come in more than one segment: collect a little longer.
-        m_clock.sleepMs(200);
-        got += static_cast<std::size_t>(read(std::span(reply + got, kChallengeReadCapacity)));
-        m_clock.sleepMs(100);
-        got += static_cast<std::size_t>(read(std::span(reply + got, kChallengeReadCapacity)));
-    }
-    const bool ok = challenge::replyMatches(PortKind::Tcp, ByteView(reply, got), expected);
-    if (!ok) m_lastError = challenge::failureText(got > 0);
-    trace::line(ok ? "tcp: challenge answered" : got > 0 ? "tcp: wrong challenge answer" : "tcp: no challenge answer");
-    return ok ? 0 : 1;
+    const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
+    if (answer != Verify::Ok) m_lastError = challenge::failureText(answer);
+    return answer;
 }
 
 void TcpLink::close()
 {
     if (!m_open) return; // a stale socket of a failed open is released by the next open
     m_open = false;
-    ::close(m_fd);
-    m_fd = -1;
+    m_fd.reset();
     m_clock.sleepMs(kCloseSleepMs);
 }
 

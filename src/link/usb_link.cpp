@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "core/trace.h"
@@ -111,8 +112,8 @@ UsbLink::Found UsbLink::findAndOpen() const
         const auto id = usbIdOf(classDir / name);
         if (!id || !accepted(*id)) continue;
         const std::string node = m_roots.dev + "/usb/" + name;
-        const int fd = ::open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
+        UniqueFd fd(::open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!fd) {
             const int err = errno;
             if (err == EACCES || err == EPERM) {
                 found.error = "permission denied opening " + node + " (USB printer " + id->first + ":" + id->second +
@@ -124,13 +125,12 @@ UsbLink::Found UsbLink::findAndOpen() const
             trace::line("usb: " + found.error);
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             found.error = "cannot open " + node + ": the printer is in use by another program";
             trace::line("usb: " + found.error);
             continue;
         }
-        found.fd = fd;
+        found.fd = std::move(fd);
         found.path = node;
         found.error.clear();
         return found;
@@ -140,44 +140,24 @@ UsbLink::Found UsbLink::findAndOpen() const
     return found;
 }
 
-int UsbLink::open()
+UsbOpen UsbLink::open()
 {
     closeLink();
     Found f = findAndOpen();
-    std::lock_guard lock(m_mutex);
-    m_gaveUp = false;
     m_lastError = f.error;
-    if (f.fd < 0) return 1;
-    m_fd = f.fd;
+    if (!f.fd) return UsbOpen::NotFound;
+    m_fd = std::move(f.fd);
     m_path = f.path;
     m_open = true;
     trace::line("usb: opened " + m_path);
-    return 0;
+    return UsbOpen::Ok;
 }
 
-bool UsbLink::isOpen() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_open;
-}
-
-std::string UsbLink::lastError() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lastError;
-}
-
-std::string UsbLink::devicePath() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_path;
-}
-
-bool UsbLink::writePiece(int fd, ByteView data, std::size_t& written, int& err)
+bool UsbLink::writePiece(ByteView data, std::size_t& written, int& err)
 {
     m_pieces.push_back(data.size());
     for (int tries = 0; tries < 1000; ++tries) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
+        const ssize_t n = ::write(m_fd.get(), data.data(), data.size());
         if (n > 0) {
             written = static_cast<std::size_t>(n);
             return true;
@@ -187,7 +167,7 @@ bool UsbLink::writePiece(int fd, ByteView data, std::size_t& written, int& err)
             err = n == 0 ? EIO : errno;
             return false;
         }
-        pollfd p{fd, POLLOUT, 0};
+        pollfd p{m_fd.get(), POLLOUT, 0};
         const int r = ::poll(&p, 1, kPieceWaitMs);
         if (r == 0) {
             err = ETIMEDOUT;
@@ -205,12 +185,7 @@ bool UsbLink::writePiece(int fd, ByteView data, std::size_t& written, int& err)
 int UsbLink::write(ByteView data)
 {
     m_pieces.clear();
-    int fd;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_open) return 0;
-        fd = m_fd;
-    }
+    if (!m_open) return 0;
     int result = 1;
     std::optional<uint64_t> deadline;
     std::size_t at = 0;
@@ -218,145 +193,70 @@ int UsbLink::write(ByteView data)
         const std::size_t len = std::min(kPieceSize, data.size() - at);
         std::size_t written = 0;
         int err = 0;
-        if (fd >= 0 && writePiece(fd, data.subspan(at, len), written, err)) {
+        if (writePiece(data.subspan(at, len), written, err)) {
             at += written;
             continue;
         }
         result = 0;
         trace::line(std::string("usb: write failed: ") + std::strerror(err));
-        const uint64_t now = m_clock.nowMs();
-        if (!deadline) deadline = now + kReconnectLimitMs;
-        std::unique_lock lock(m_mutex);
-        if (!m_open || now >= *deadline) {
-            // Gave up earlier in this write, or the printer keeps failing after coming back.
-            if (m_fd >= 0) ::close(m_fd);
-            m_fd = -1;
-            m_open = false;
+        // Unplugged or switched off: drop the handle and look for the printer again; then
+        // the same piece goes out again. A printer that keeps failing after coming back uses
+        // up the same deadline.
+        m_fd.reset();
+        m_open = false;
+        if (!deadline) deadline = m_clock.nowMs() + kReconnectLimitMs;
+        if (!reconnect(*deadline)) {
             m_lastError = "the USB printer did not come back within 30 seconds";
+            trace::line("usb: " + m_lastError);
             return 0;
         }
-        // Unplugged or switched off: drop the handle and look for the printer again while
-        // this write waits to send the same piece.
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-        m_stopWorker = false;
-        m_gaveUp = false;
-        m_workerRunning = true;
-        lock.unlock();
-        if (m_worker.joinable()) m_worker.join();
-        m_worker = std::thread(&UsbLink::workerLoop, this, *deadline);
-        lock.lock();
-        m_changed.wait(lock, [&] { return !m_workerRunning; });
-        fd = m_fd;
-        const bool back = fd >= 0;
-        lock.unlock();
-        m_worker.join();
-        if (!back) return 0; // the worker gave up: the link is closed
     }
     return result;
 }
 
-void UsbLink::workerLoop(uint64_t deadline)
+bool UsbLink::reconnect(uint64_t deadlineMs)
 {
     trace::line("usb: reconnecting");
-    for (;;) {
+    while (m_clock.nowMs() < deadlineMs) {
         m_clock.sleepMs(kReconnectIntervalMs);
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopWorker) break;
-        }
         Found f = findAndOpen();
-        std::lock_guard lock(m_mutex);
-        if (m_stopWorker) {
-            if (f.fd >= 0) ::close(f.fd);
-            break;
+        if (!f.fd) {
+            m_lastError = f.error;
+            continue;
         }
-        m_open = f.fd >= 0;
-        if (f.fd >= 0) {
-            m_fd = f.fd;
-            m_path = f.path;
-            m_lastError.clear();
-            m_workerRunning = false;
-            trace::line("usb: reconnected " + m_path);
-            m_changed.notify_all();
-            return;
-        }
-        m_lastError = f.error;
-        if (m_clock.nowMs() >= deadline) {
-            m_gaveUp = true;
-            m_workerRunning = false;
-            m_lastError = "the USB printer did not come back within 30 seconds";
-            trace::line("usb: " + m_lastError);
-            m_changed.notify_all();
-            return;
-        }
+        m_fd = std::move(f.fd);
+        m_path = f.path;
+        m_lastError.clear();
+        m_open = true;
+        trace::line("usb: reconnected " + m_path);
+        return true;
     }
-    std::lock_guard lock(m_mutex);
-    m_open = false;
-    m_workerRunning = false;
-    m_changed.notify_all();
-}
-
-void UsbLink::stopWorker()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopWorker = true;
-    }
-    m_changed.notify_all();
-    if (m_worker.joinable()) m_worker.join();
+    return false;
 }
 
 int UsbLink::read(std::span<uint8_t> buffer)
 {
-    int fd;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_open || m_fd < 0 || buffer.empty()) return 0;
-        fd = m_fd;
-    }
+    if (!m_open || !m_fd || buffer.empty()) return 0;
     // Only what has already arrived: callers poll and must not be held here.
-    pollfd p{fd, POLLIN, 0};
+    pollfd p{m_fd.get(), POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return 0;
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(m_fd.get(), buffer.data(), buffer.size());
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
-int UsbLink::verify()
+Verify UsbLink::verify()
 {
-    if (!isOpen()) return 1;
-    const ChallengeBytes c = challenge::draw(PortKind::Usb, m_mask, m_rng);
-    const ChallengeBytes expected = challenge::expectedAnswer(c, m_mask);
-    trace::line("usb: challenge sent");
-    write(challenge::frame(PortKind::Usb, c));
-    m_clock.sleepMs(kChallengeSleepMs);
-    uint8_t reply[kChallengeReadCapacity];
-    const int n = read(reply);
-    const bool ok = challenge::replyMatches(PortKind::Usb, ByteView(reply, static_cast<std::size_t>(n)), expected);
-    if (!ok) {
-        std::lock_guard lock(m_mutex);
-        m_lastError = challenge::failureText(n > 0);
-    }
-    trace::line(ok ? "usb: challenge answered" : n > 0 ? "usb: wrong challenge answer" : "usb: no challenge answer");
-    return ok ? 0 : 1;
+    const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
+    if (answer != Verify::Ok) m_lastError = challenge::failureText(answer);
+    return answer;
 }
 
-int UsbLink::closeLink()
+UsbClose UsbLink::closeLink()
 {
-    bool workerWasRunning;
-    {
-        std::lock_guard lock(m_mutex);
-        workerWasRunning = m_workerRunning;
-    }
-    stopWorker();
-    std::lock_guard lock(m_mutex);
-    const bool wasOpen = m_open || m_fd >= 0 || workerWasRunning;
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    const bool wasOpen = m_open || m_fd.valid();
+    m_fd.reset();
     m_open = false;
-    m_workerRunning = false;
-    m_stopWorker = false;
-    return wasOpen ? 0 : 3;
+    return wasOpen ? UsbClose::Closed : UsbClose::WasNotOpen;
 }
 
 } // namespace mst

@@ -8,22 +8,24 @@
 // whose <dev>/usb/lpN opens wins. The roots are /sys and /dev, or DIR/sys and DIR/dev when
 // MST_USB_ROOT=DIR (the virtual printer builds such a tree).
 //
-// open 0 found / 1 not found (lastError() says why, e.g. missing permission and how to
-// grant it); verify 0 / 1; write 1 when every piece went out at the first attempt, else 0;
-// read returns at once with 0 when nothing is waiting; close 3 when the link was not open.
+// write: pieces of at most 1024 bytes; 1 when every piece went out at the first attempt,
+// else 0. read returns at once with 0 when nothing is waiting.
 //
-// Reconnect: a piece that fails closes the device and starts a worker thread that looks for
-// the printer every 500 ms; the interrupted write waits and then sends the same piece again.
-// When the printer has not come back within kReconnectLimitMs of the failure, the worker
-// stops, the link ends closed and the write gives 0.
-#include <condition_variable>
+// Reconnect: a piece that fails closes the device; the write then looks for the printer
+// every 500 ms (sleeping on the Clock, so the windows keep repainting) and sends the same
+// piece again once it is back; meanwhile isOpen() gives the outcome of the last look. When
+// the printer has not come back within kReconnectLimitMs of the failure, the link ends
+// closed and the write gives 0. The links are used from one thread and the write waits for
+// the reconnect in any case, so the search runs in the writing thread: there is nothing a
+// worker thread could do while the write waits.
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <random>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "core/clock.h"
+#include "core/unique_fd.h"
 #include "link/challenge.h"
 #include "link/printer_link.h"
 
@@ -36,66 +38,68 @@ struct UsbRoots {
     static UsbRoots fromEnvironment();
 };
 
+// The USB open's result.
+enum class UsbOpen : int {
+    Ok = 0,
+    // No accepted printer could be opened: none attached, not permitted, or in use by another
+    // program. lastError() says which and, for a missing permission, how to grant it.
+    NotFound = 1,
+};
+
+// The USB close's result.
+enum class UsbClose : int {
+    Closed = 0,     // an open (or reconnecting) link was closed
+    WasNotOpen = 3, // nothing to close; the caller may have closed twice
+};
+
 class UsbLink final : public PrinterLink {
 public:
     static constexpr std::size_t kPieceSize = 1024;
     static constexpr uint32_t kReconnectIntervalMs = 500;
     // How long a write waits for an unplugged printer to come back before it gives up.
     static constexpr uint64_t kReconnectLimitMs = 30000;
-    static constexpr uint32_t kChallengeSleepMs = 100;
-    static constexpr std::size_t kChallengeReadCapacity = 16;
 
     UsbLink(Clock& clock, const ChallengeMask& mask, UsbRoots roots = UsbRoots::fromEnvironment());
     ~UsbLink() override;
     UsbLink(const UsbLink&) = delete;
     UsbLink& operator=(const UsbLink&) = delete;
 
-    int open();
+    UsbOpen open();
 
     PortKind kind() const override { return PortKind::Usb; }
-    bool isOpen() const override;
-    int verify() override;
+    bool isOpen() const override { return m_open; }
+    Verify verify() override;
     int write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
     void close() override { closeLink(); }
-    // 0 after closing an open (or reconnecting) link, 3 when it was not open.
-    int closeLink();
-    std::string lastError() const override;
+    UsbClose closeLink();
+    std::string lastError() const override { return m_lastError; }
 
     // The device node in use or last found ("/dev/usb/lp0").
-    std::string devicePath() const;
+    const std::string& devicePath() const { return m_path; }
     // Sizes of the pieces handed to the driver by the last write, retries included.
     const std::vector<std::size_t>& lastPieces() const { return m_pieces; }
 
 private:
     struct Found {
-        int fd = -1;
+        UniqueFd fd;
         std::string path;
         std::string error; // why nothing was opened
     };
     Found findAndOpen() const;
-    void startWorker();
-    void workerLoop(uint64_t failedAtMs);
-    void stopWorker();
-    bool writePiece(int fd, ByteView data, std::size_t& written, int& err);
+    // Looks for the printer every kReconnectIntervalMs until `deadlineMs`; true when it is
+    // open again.
+    bool reconnect(uint64_t deadlineMs);
+    bool writePiece(ByteView data, std::size_t& written, int& err);
 
     Clock& m_clock;
     ChallengeMask m_mask;
     UsbRoots m_roots;
     std::mt19937 m_rng;
-
-    // Shared with the reconnect worker.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_fd = -1;
-    bool m_open = false;
-    bool m_workerRunning = false;
-    bool m_stopWorker = false;
-    bool m_gaveUp = false;
+    UniqueFd m_fd;
+    std::atomic<bool> m_open = false; // may be watched from another thread during a write
     std::string m_path;
     std::string m_lastError;
-    std::thread m_worker;
-
     std::vector<std::size_t> m_pieces;
 };
 

@@ -19,37 +19,46 @@ bool CheckAddress(const DeviceConfig& c)
     return true;
 }
 
-static bool ioProduct(const DeviceConfig& c)
-{
-    return c.productCode == 0x10 || c.productCodeExt == 0x20 || c.productCodeExt == 0x21 || c.productCodeExt == 0x22;
-}
+namespace {
 
-int CheckPorts(const DeviceConfig& c)
+// Ports in modes 2 and 4 take no part in the local-port comparisons; ports in mode 3 must
+// keep clear of the configuration ports 50005 and 50006.
+constexpr uint8_t kUncheckedModeA = 2;
+constexpr uint8_t kUncheckedModeB = 4;
+constexpr uint8_t kConfigMode = 3;
+constexpr uint16_t kTelnetPort = 23;
+constexpr uint8_t kSkipModbusCheck = 0x08; // ioOptions byte 0
+constexpr uint32_t kWebPortCheck = 1u << 20; // options
+
+} // namespace
+
+PortCheck CheckPorts(const DeviceConfig& c)
 {
     uint32_t local[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& p = c.ports[i];
-        if (p.present && p.portMode() != 2 && p.portMode() != 4) local[i] = p.localPort();
+        if (p.present && p.portMode() != kUncheckedModeA && p.portMode() != kUncheckedModeB) local[i] = p.localPort();
     }
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
-            if (local[i] != 0 && local[i] == local[j]) return PortDuplicate;
+            if (local[i] != 0 && local[i] == local[j]) return PortCheck::Duplicate;
     for (auto p : local)
-        if (p == 23) return PortTelnet;
-    if (ioProduct(c) && (c.ioOptions[0] & 0x08) == 0)
+        if (p == kTelnetPort) return PortCheck::Telnet;
+    const bool ioProduct = isPortCheckedIoProduct(c.productCode, c.productCodeExt);
+    if (ioProduct && (c.ioOptions[0] & kSkipModbusCheck) == 0)
         for (auto p : local)
-            if (p == c.modbusPort()) return PortModbus;
-    if (ioProduct(c) && (c.options & (1u << 20)) != 0)
+            if (p == c.modbusPort()) return PortCheck::Modbus;
+    if (ioProduct && (c.options & kWebPortCheck) != 0)
         for (auto p : local)
-            if (p == c.webPort()) return PortWeb;
+            if (p == c.webPort()) return PortCheck::Web;
     for (const auto& p : c.ports)
-        if (p.present && p.portMode() == 3 && p.localPort() == 50005) return PortConfig50005;
+        if (p.present && p.portMode() == kConfigMode && p.localPort() == 50005) return PortCheck::Config50005;
     for (const auto& p : c.ports)
-        if (p.present && p.portMode() == 3 && p.localPort() == 50006) return PortConfig50006;
-    return PortsOk;
+        if (p.present && p.portMode() == kConfigMode && p.localPort() == 50006) return PortCheck::Config50006;
+    return PortCheck::Ok;
 }
 
-bool MacroValid(ByteView macro)
+bool macroValid(ByteView macro)
 {
     std::string s;
     for (uint8_t b : macro)
@@ -89,15 +98,15 @@ bool MacroValid(ByteView macro)
 int CheckMacros(const DeviceConfig& c)
 {
     for (std::size_t j = 0; j < c.outputMacros.size(); ++j)
-        if (!MacroValid(c.outputMacros[j])) return static_cast<int>(j + 1);
-    return 0;
+        if (!macroValid(c.outputMacros[j])) return static_cast<int>(j + 1);
+    return kMacrosValid;
 }
 
-bool CheckIoAddresses(const DeviceConfig& c)
+bool checkIoAddresses(const DeviceConfig& c)
 {
     int f;
-    if (c.productCode == 0x10 || c.productCodeExt == 0x20 || c.productCodeExt == 0x21) f = 8;
-    else if (c.productCode == 0x22 || c.productCodeExt == 0x22) f = 4;
+    if (hasEightIo(c.productCode, c.productCodeExt)) f = 8;
+    else if (hasFourIo(c.productCode, c.productCodeExt)) f = 4;
     else return true;
     const int a = c.ioAddressA(), b = c.ioAddressB();
     return !(a - f < b && b < a + f);

@@ -4,10 +4,10 @@
 
 namespace mst::netcfg {
 
-void AppendElement(Bytes& stream, uint8_t type, uint8_t index, ByteView data)
+void appendElement(Bytes& stream, uint8_t type, uint8_t index, ByteView data)
 {
     const std::size_t start = stream.size();
-    const std::size_t length = ElementLength(data.size());
+    const std::size_t length = elementLength(data.size());
     stream.resize(start + length, 0);
     std::span<uint8_t> e(stream.data() + start, length);
     e[0] = type;
@@ -25,7 +25,7 @@ ElementWalker::Step ElementWalker::next(ElementView& out)
     ByteView e = m_stream.subspan(m_pos);
     const std::size_t length = readLe16(e, 2);
     if (left < length) return Step::Truncated;
-    if (length < MinElementLength || length - 6 > ElementDataArea) return Step::BadLength;
+    if (length < kMinElementLength || length - 6 > kElementDataArea) return Step::BadLength;
     if (Crc16AugCcitt(e.first(length - 2)) != readLe16(e, length - 2)) return Step::BadCrc;
     out.type = e[0];
     out.index = e[1];

@@ -10,14 +10,14 @@
 
 namespace mst::netcfg {
 
-ConfigHeader MakeRequestHeader(uint8_t command, const Mac& mac)
+ConfigHeader makeRequestHeader(ConfigCommand command, const Mac& mac)
 {
     ConfigHeader h;
-    std::copy(ConfigMagic.begin(), ConfigMagic.end(), h.bytes.begin());
-    h.bytes[4] = 0x10;
-    h.bytes[5] = 0x01;
-    h.bytes[6] = command;
-    std::copy(mac.begin(), mac.end(), h.bytes.begin() + 10);
+    std::copy(kConfigMagic.begin(), kConfigMagic.end(), h.bytes.begin() + header::kMagic);
+    h.bytes[header::kRequestMark] = header::kRequestMarkValue;
+    h.bytes[header::kFlags] = header::kRequestFlags;
+    h.bytes[header::kCommand] = static_cast<uint8_t>(command);
+    std::copy(mac.begin(), mac.end(), h.bytes.begin() + header::kMac);
     return h;
 }
 
@@ -32,26 +32,26 @@ static void cipher(const ProtocolSettings& settings, uint8_t crcLow, uint8_t crc
     std::fill(key.begin(), key.end(), 0);
 }
 
-Bytes SealDatagram(ConfigHeader header, ByteView stream, const ProtocolSettings& settings)
+Bytes sealDatagram(ConfigHeader h, ByteView stream, const ProtocolSettings& settings)
 {
-    writeLe16(header.bytes, 8, stream.empty() ? 0 : Crc16AugCcitt(stream));
-    Bytes d(header.bytes.begin(), header.bytes.end());
+    writeLe16(h.bytes, header::kCrc, stream.empty() ? 0 : Crc16AugCcitt(stream));
+    Bytes d(h.bytes.begin(), h.bytes.end());
     d.insert(d.end(), stream.begin(), stream.end());
-    cipher(settings, header.bytes[8], header.bytes[9], std::span<uint8_t>(d).subspan(HeaderSize));
+    cipher(settings, h.bytes[header::kCrc], h.bytes[header::kCrc + 1], std::span<uint8_t>(d).subspan(kHeaderSize));
     return d;
 }
 
-Bytes OpenBody(ByteView datagram, const ProtocolSettings& settings)
+Bytes openBody(ByteView datagram, const ProtocolSettings& settings)
 {
-    if (datagram.size() <= HeaderSize) return {};
-    Bytes body(datagram.begin() + HeaderSize, datagram.end());
-    cipher(settings, datagram[8], datagram[9], body);
+    if (datagram.size() <= kHeaderSize) return {};
+    Bytes body(datagram.begin() + kHeaderSize, datagram.end());
+    cipher(settings, datagram[header::kCrc], datagram[header::kCrc + 1], body);
     return body;
 }
 
 bool StoredStreamList::insertOrUpdate(const Mac& mac, ByteView stream)
 {
-    if (stream.size() > MaxStoredStream) return false;
+    if (stream.size() > kMaxStoredStream) return false;
     for (auto& n : m_nodes) {
         if (n.mac == mac) {
             n.stream.assign(stream.begin(), stream.end());
@@ -82,22 +82,22 @@ AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram,
     if (datagram.empty()) return AcceptResult::Dropped;
     // A datagram shorter than the header has no header to read; one longer than a receive
     // can hold has been cut by the receive.
-    if (datagram.size() < HeaderSize) return drop("shorter than its header");
-    if (datagram.size() > MaxDatagram) return drop("longer than a datagram may be");
-    std::copy_n(datagram.begin(), HeaderSize, ex.currentHeader.bytes.begin());
+    if (datagram.size() < kHeaderSize) return drop("shorter than its header");
+    if (datagram.size() > kMaxDatagram) return drop("longer than a datagram may be");
+    std::copy_n(datagram.begin(), kHeaderSize, ex.currentHeader.bytes.begin());
     const ConfigHeader& h = ex.currentHeader;
-    if (ex.modules.size() >= MaxModules) return drop("module table full");
+    if (ex.modules.size() >= kMaxModules) return drop("module table full");
     if (!h.magicOk()) return drop("not the configuration protocol");
     if (!h.isReply()) return drop("not a reply");
 
-    const bool search = ex.command == CommandSearch;
+    const bool search = ex.command == ConfigCommand::Search;
     if (!search) {
         const bool fromTarget = h.mac() == ex.request.mac;
         const bool fromReplyAddress = h.doNotStore() && sender == ex.request.replyAddress;
         if (!fromTarget && !fromReplyAddress) return drop("not from the module being written");
     }
 
-    Bytes stream = OpenBody(datagram, settings);
+    Bytes stream = openBody(datagram, settings);
     if (DecodeElements(stream, ex.current) != DecodeStatus::Ok) {
         ex.current = DeviceConfig{};
         return AcceptResult::Dropped; // DecodeElements has traced why
@@ -119,8 +119,9 @@ AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram,
     ex.replyReceived = true;
     ex.modules.clear();
     ex.modules.push_back(FoundModule{h, c});
+    // Replies to a write with command 2, 3 or 4 carry the module's configuration as stored.
     const uint8_t cmd = h.command();
-    if (ex.stored && !h.doNotStore() && (cmd == 2 || cmd == 3 || cmd == 4))
+    if (ex.stored && !h.doNotStore() && cmd >= 2 && cmd <= 4)
         ex.stored->insertOrUpdate(c.mac, stream);
     return AcceptResult::Accepted;
 }
@@ -160,7 +161,7 @@ std::optional<Bytes> PatchStoredStream(ByteView built, ByteView stored, std::siz
     Bytes out;
     std::vector<const Span*> used;
     for (const auto& e : *s) {
-        if (e.type == 0) continue; // fillers are added again below when needed
+        if (e.type == static_cast<uint8_t>(ElementType::Filler)) continue; // added again below when needed
         const Span* nb = findBuilt(e.type, e.index);
         if (nb && std::find(used.begin(), used.end(), nb) == used.end()) {
             used.push_back(nb);
@@ -172,22 +173,23 @@ std::optional<Bytes> PatchStoredStream(ByteView built, ByteView stored, std::siz
         }
     }
     for (const auto& e : *b) {
-        if (e.type == 0 || std::find(used.begin(), used.end(), &e) != used.end()) continue;
+        if (e.type == static_cast<uint8_t>(ElementType::Filler) || std::find(used.begin(), used.end(), &e) != used.end())
+            continue;
         out.insert(out.end(), built.begin() + static_cast<std::ptrdiff_t>(e.offset),
                    built.begin() + static_cast<std::ptrdiff_t>(e.offset + e.length));
     }
-    if (!out.empty() && out.size() % 256 == 0) AppendElement(out, 0, 0, {});
+    if (!out.empty() && out.size() % 256 == 0) appendElement(out, ElementType::Filler, 0, {});
     if (out.size() > maxLength) return std::nullopt;
     return out;
 }
 
-Bytes BuildSearchRequest()
+Bytes buildSearchRequest()
 {
-    auto h = MakeRequestHeader(CommandSearch, Mac{});
+    auto h = makeRequestHeader(ConfigCommand::Search, Mac{});
     return Bytes(h.bytes.begin(), h.bytes.end());
 }
 
-WriteRequest BuildWriteRequest(const DeviceConfig& record, const StoredStreamList& stored,
+WriteRequest buildWriteRequest(const DeviceConfig& record, const StoredStreamList& stored,
                                const ProtocolSettings& settings)
 {
     WriteRequest r;
@@ -198,18 +200,18 @@ WriteRequest BuildWriteRequest(const DeviceConfig& record, const StoredStreamLis
     }
     Bytes body = EncodeElements(record, settings);
     if (body.size() < node->stream.size()) {
-        auto patched = PatchStoredStream(body, node->stream, MaxDatagram - HeaderSize);
+        auto patched = PatchStoredStream(body, node->stream, kMaxDatagram - kHeaderSize);
         if (!patched) {
             r.error = WriteRequestError::TooLarge;
             return r;
         }
         body = std::move(*patched);
     }
-    if (body.size() > MaxDatagram - HeaderSize) {
+    if (body.size() > kMaxDatagram - kHeaderSize) {
         r.error = WriteRequestError::TooLarge;
         return r;
     }
-    r.datagram = SealDatagram(MakeRequestHeader(CommandWrite, record.mac), body, settings);
+    r.datagram = sealDatagram(makeRequestHeader(ConfigCommand::Write, record.mac), body, settings);
     return r;
 }
 

@@ -2,6 +2,7 @@
 // The configuration protocol's datagrams: the 32-byte header, the enciphered element body,
 // the acceptance of replies, the per-module copies of received streams, and the request
 // builders. No sockets here: the exchanges that send and wait live above this.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <list>
@@ -14,54 +15,82 @@
 
 namespace mst::netcfg {
 
-inline constexpr uint16_t ConfigPort = 50005;
-inline constexpr std::size_t HeaderSize = 32;
+inline constexpr uint16_t kConfigPort = 50005;
+inline constexpr std::size_t kHeaderSize = 32;
 // Receivers read at most this much; requests are built to fit it.
-inline constexpr std::size_t MaxDatagram = 1460;
-inline constexpr std::size_t MaxStoredStream = 1460;
-inline constexpr std::size_t MaxModules = 256;
-inline constexpr std::array<uint8_t, 4> ConfigMagic{0x2A, 0x76, 0x4E, 0x01};
+inline constexpr std::size_t kMaxDatagram = 1460;
+inline constexpr std::size_t kMaxStoredStream = 1460;
+inline constexpr std::size_t kMaxModules = 256;
+inline constexpr std::array<uint8_t, 4> kConfigMagic{0x2A, 0x76, 0x4E, 0x01};
 
-enum ConfigCommand : uint8_t { CommandSearch = 1, CommandWrite = 3 };
+// The commands of header byte 6. Replies carry the request's command, or 2 and 4 in some
+// replies to a write; those are kept as bytes.
+enum class ConfigCommand : uint8_t { Search = 1, Write = 3 };
+
+// The status a module puts in header byte 7 of a reply; any other value is an unknown error
+// of the module's.
+enum class ConfigStatus : uint8_t {
+    Done = 0,
+    PasswordMismatch = 2, // the password sent is not the module's: the operator's to fix
+    ProductMismatch = 3,  // the record is for another product: the wrong module was chosen
+};
+
+// Where the fields of the 32-byte header are, and the flag bits of byte 5.
+namespace header {
+inline constexpr std::size_t kMagic = 0;       // 4 bytes, kConfigMagic
+inline constexpr std::size_t kRequestMark = 4; // 0x10 in requests; not read in replies
+inline constexpr std::size_t kFlags = 5;
+inline constexpr std::size_t kCommand = 6;
+inline constexpr std::size_t kStatus = 7;      // replies: 0 done, 2 password, 3 product ID
+inline constexpr std::size_t kCrc = 8;         // 2 bytes little-endian: CRC of the plain body
+inline constexpr std::size_t kMac = 10;        // 6 bytes: target (request) or sender (reply)
+inline constexpr std::size_t kModel = 16;      // replies: the module model byte
+inline constexpr std::size_t kVersion = 17;    // replies: version bytes 1, 2, 3
+inline constexpr uint8_t kRequestMarkValue = 0x10;
+inline constexpr uint8_t kRequestFlags = 0x01;
+inline constexpr uint8_t kReplyFlag = 0x80;      // set in every reply
+inline constexpr uint8_t kDoNotStoreFlag = 0x02; // the reply's stream is not kept
+} // namespace header
 
 struct ConfigHeader {
-    std::array<uint8_t, HeaderSize> bytes{};
+    std::array<uint8_t, kHeaderSize> bytes{};
 
-    bool magicOk() const { return std::equal(ConfigMagic.begin(), ConfigMagic.end(), bytes.begin()); }
-    uint8_t flags() const { return bytes[5]; }
-    bool isReply() const { return (bytes[5] & 0x80) != 0; }
-    bool doNotStore() const { return (bytes[5] & 0x02) != 0; }
-    uint8_t command() const { return bytes[6]; }
-    uint8_t status() const { return bytes[7]; }
-    uint16_t crc() const { return readLe16(bytes, 8); }
+    bool magicOk() const { return std::equal(kConfigMagic.begin(), kConfigMagic.end(), bytes.begin() + header::kMagic); }
+    uint8_t flags() const { return bytes[header::kFlags]; }
+    bool isReply() const { return (bytes[header::kFlags] & header::kReplyFlag) != 0; }
+    bool doNotStore() const { return (bytes[header::kFlags] & header::kDoNotStoreFlag) != 0; }
+    uint8_t command() const { return bytes[header::kCommand]; }
+    uint8_t status() const { return bytes[header::kStatus]; }
+    uint16_t crc() const { return readLe16(bytes, header::kCrc); }
     Mac mac() const
     {
         Mac m{};
-        std::copy(bytes.begin() + 10, bytes.begin() + 16, m.begin());
+        std::copy_n(bytes.begin() + header::kMac, m.size(), m.begin());
         return m;
     }
-    uint8_t modelByte() const { return bytes[16]; }
-    uint8_t version(int n) const { return bytes[static_cast<std::size_t>(16 + n)]; } // n = 1..3
+    uint8_t modelByte() const { return bytes[header::kModel]; }
+    // n = 1..3
+    uint8_t version(int n) const { return bytes[header::kVersion + static_cast<std::size_t>(n - 1)]; }
 };
 
 // A request header: magic, 0x10, flags 0x01, the command, status 0, the target MAC.
-ConfigHeader MakeRequestHeader(uint8_t command, const Mac& mac);
+ConfigHeader makeRequestHeader(ConfigCommand command, const Mac& mac);
 
 // Puts the stream's CRC into header bytes 8-9 and returns header + RC4(stream) with the key
 // constant + those two bytes. Replies and requests are sealed the same way.
-Bytes SealDatagram(ConfigHeader header, ByteView stream, const ProtocolSettings& settings);
+Bytes sealDatagram(ConfigHeader header, ByteView stream, const ProtocolSettings& settings);
 // Deciphers the body of a datagram (at least 32 bytes) with the key of its header.
-Bytes OpenBody(ByteView datagram, const ProtocolSettings& settings);
+Bytes openBody(ByteView datagram, const ProtocolSettings& settings);
 
 // Streams of replies, by module MAC, kept while the Wi-Fi settings window lives.
 class StoredStreamList {
 public:
     struct Node {
         Mac mac{};
-        Bytes stream; // at most MaxStoredStream bytes
+        Bytes stream; // at most kMaxStoredStream bytes
     };
     void clear() { m_nodes.clear(); }
-    // Streams longer than MaxStoredStream are not stored (false).
+    // Streams longer than kMaxStoredStream are not stored (false).
     bool insertOrUpdate(const Mac& mac, ByteView stream);
     const Node* find(const Mac& mac) const;
     std::size_t size() const { return m_nodes.size(); }
@@ -77,11 +106,11 @@ struct FoundModule {
 
 // One search (command 1) or write (command 3) exchange.
 struct ConfigExchange {
-    uint8_t command = CommandSearch;
+    ConfigCommand command = ConfigCommand::Search;
     DeviceConfig request;          // write: the record being written (target mac, replyAddress)
     ConfigHeader currentHeader;    // the datagram being examined
     DeviceConfig current;
-    std::vector<FoundModule> modules; // at most MaxModules
+    std::vector<FoundModule> modules; // at most kMaxModules
     bool replyReceived = false;
     StoredStreamList* stored = nullptr; // the window's list; may be null
 };
@@ -104,7 +133,7 @@ AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram,
 std::optional<Bytes> PatchStoredStream(ByteView built, ByteView stored, std::size_t maxLength);
 
 // 32 bytes, command 1, no body.
-Bytes BuildSearchRequest();
+Bytes buildSearchRequest();
 
 enum class WriteRequestError { None, NoStoredStream, TooLarge };
 struct WriteRequest {
@@ -113,7 +142,7 @@ struct WriteRequest {
 };
 // Command 3 for `record`: its elements, patched into the module's stored stream when that is
 // longer, sealed with the CRC and RC4.
-WriteRequest BuildWriteRequest(const DeviceConfig& record, const StoredStreamList& stored,
+WriteRequest buildWriteRequest(const DeviceConfig& record, const StoredStreamList& stored,
                                const ProtocolSettings& settings);
 
 } // namespace mst::netcfg

@@ -46,20 +46,20 @@ struct DeviceConfig {
     uint32_t options = 0;
     std::array<uint8_t, 6> block33{};
     std::array<uint8_t, 8> block34{};
-    std::array<uint8_t, 64> text7_0{};
+    std::array<uint8_t, 64> text7Index0{};
     std::array<uint8_t, 10> password{};
-    std::array<uint8_t, 10> block6_1{};
+    std::array<uint8_t, 10> block6Index1{};
     uint8_t inputCount = 0;
     uint8_t outputCount = 0;
     uint16_t ioPortValue = 0;
     std::array<std::array<uint8_t, 32>, 8> outputMacros{};
-    std::array<uint8_t, 64> text35_2{};
+    std::array<uint8_t, 64> text35Index2{};
     std::array<std::array<uint8_t, 16>, 8> inputNames{};
     std::array<std::array<uint8_t, 16>, 8> outputNames{};
     std::array<uint8_t, 56> ioOptions{};
     bool hasIo = false;
     std::array<uint8_t, 24> block38{};
-    std::array<uint8_t, 64> text35_3{};
+    std::array<uint8_t, 64> text35Index3{};
     bool hasElement38 = false;
     std::array<uint8_t, 12> block39{};
     std::array<uint8_t, 10> block40{};
@@ -80,9 +80,33 @@ struct DeviceConfig {
     bool operator==(const DeviceConfig&) const = default;
 };
 
+// Product codes (element 2/0) and extended product codes (element 2/1) that change what a
+// record holds and how it is written.
+namespace product {
+inline constexpr uint16_t kEightIo = 0x10;      // eight inputs and outputs
+inline constexpr uint16_t kTwinSerial = 0x12;   // two serial ports sharing a parameter
+inline constexpr uint16_t kWithElement38 = 0x13;
+inline constexpr uint16_t kWifi = 0x15;
+inline constexpr uint16_t kFourIo = 0x22;       // four inputs and outputs
+inline constexpr uint16_t kEightIoExtA = 0x20;
+inline constexpr uint16_t kEightIoExtB = 0x21;
+inline constexpr uint16_t kFourIoExt = 0x22;
+inline constexpr uint16_t kTwinSerialExt = 0x23;
+inline constexpr uint16_t kWifiExtA = 0x27;
+inline constexpr uint16_t kWifiExtB = 0x28;
+} // namespace product
+
+bool hasEightIo(uint16_t code, uint16_t ext);
+bool hasFourIo(uint16_t code, uint16_t ext);
+bool isWifiProduct(uint16_t code, uint16_t ext);
+bool isTwinSerialProduct(uint16_t code, uint16_t ext);
+// The I/O products whose local ports must keep clear of the Modbus/TCP and web ports
+// (CheckPorts): the eight-I/O codes and the four-I/O extended code.
+bool isPortCheckedIoProduct(uint16_t code, uint16_t ext);
+
 // Sets the I/O counts and the hasIo / hasElement38 / hasWifi flags from the product codes
 // known so far (run after every type-2 element).
-void ApplyProductRules(DeviceConfig& c);
+void applyProductRules(DeviceConfig& c);
 
 // Version-dependent adjustments after an accepted reply: `model` is reply header byte 16,
 // v1..v3 bytes 17..19.
@@ -90,16 +114,17 @@ void ApplyModelRules(DeviceConfig& c, uint8_t model, uint8_t v1, uint8_t v2, uin
 
 // The element stream of a record. The record itself is not changed: the PSK derivation,
 // the wifiExtra default and the serial-parameter adjustment act on the stream's copy.
+// One table of {element, index, field} drives this and DecodeElements.
 Bytes EncodeElements(const DeviceConfig& c, const ProtocolSettings& settings);
 
 enum class DecodeStatus {
     Ok,
-    Truncated, // an element runs past the end of the stream (trace "What ENV???")
-    BadLength, // an element shorter than 8 bytes or longer than the data area allows
-    BadCrc,    // an element's CRC is wrong (trace "CRC fail...")
+    Truncated, // an element runs past the end of the stream (trace fixed::kElementOverrun)
+    BadLength, // an element shorter than 8 bytes or longer than the data area allows (the same)
+    BadCrc,    // an element's CRC is wrong (trace fixed::kElementCrc)
 };
 // Fills `out` from a deciphered stream, element by element, on top of what it holds.
 DecodeStatus DecodeElements(ByteView stream, DeviceConfig& out);
-const char* DecodeStatusText(DecodeStatus s);
+const char* decodeStatusText(DecodeStatus s);
 
 } // namespace mst::netcfg

@@ -1,6 +1,7 @@
 #include "platform/printer_queues.h"
 
 #include <charconv>
+#include <memory>
 #include <cups/cups.h>
 #include <sys/stat.h>
 
@@ -27,6 +28,12 @@ bool deviceUriNamesDevice(std::string_view uri, std::string_view devicePath)
 }
 
 namespace {
+
+// A connection to the scheduler, closed by its holder.
+struct HttpClose {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+using HttpConnection = std::unique_ptr<http_t, HttpClose>;
 
 // The device path a queue prints to, or empty when its URI names no device path.
 std::string_view uriDevicePath(std::string_view uri)
@@ -134,8 +141,8 @@ QueueList listPrinterQueues(const std::string& server, int timeoutMs)
         }
     }
     cupsSetPasswordCB2(noPassword, nullptr);
-    http_t* http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, timeoutMs,
-                                nullptr);
+    const HttpConnection http(
+        httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, timeoutMs, nullptr));
     if (!http) {
         trace::line("printer queues: no scheduler at " + host + " (" + std::to_string(port) + "): no printers");
         out.status = QueueList::Status::NoScheduler;
@@ -143,20 +150,19 @@ QueueList listPrinterQueues(const std::string& server, int timeoutMs)
     }
     // A scheduler that accepts but never answers must not hold the window: give up after the
     // time-out (no callback means the request is abandoned when it expires).
-    httpSetTimeout(http, timeoutMs / 1000.0, nullptr, nullptr);
+    httpSetTimeout(http.get(), timeoutMs / 1000.0, nullptr, nullptr);
 
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     static const char* const kAttrs[] = {"printer-name", "device-uri", "printer-type"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kAttrs);
-    ipp_t* answer = cupsDoRequest(http, request, "/");
+    // cupsDoRequest takes the request and frees it, whatever the outcome.
+    const IppMessage answer(cupsDoRequest(http.get(), request, "/"));
     if (!answer) {
         out.status = QueueList::Status::Failed;
         out.error = std::string("no usable answer: ") + cupsLastErrorString();
     } else {
-        out = decodeQueueAnswer(answer);
-        ippDelete(answer);
+        out = decodeQueueAnswer(answer.get());
     }
-    httpClose(http);
     if (out.status == QueueList::Status::Failed) trace::line("printer queues: " + out.error);
     return out;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/trace.h"
+#include "core/unique_fd.h"
 
 namespace mst {
 
@@ -38,27 +39,17 @@ std::unique_ptr<SharedStatus> SharedStatus::open(const std::string& name, std::s
         if (error) *error = "shared status " + name + ": " + why;
         return nullptr;
     };
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(errnoText("shm_open"));
+    const UniqueFd fd(shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd) return fail(errnoText("shm_open"));
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        auto r = fail(errnoText("fstat"));
-        ::close(fd);
-        return r;
-    }
+    if (fstat(fd.get(), &st) != 0) return fail(errnoText("fstat"));
     // Somebody else's area, or one others may read or write, is not ours to trust.
-    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        ::close(fd);
-        return fail("owned by another user or open to others; not used");
-    }
+    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) return fail("owned by another user or open to others; not used");
     // The first instance sizes it; ftruncate fills with zeros, so all values start at 0.
-    if (static_cast<size_t>(st.st_size) < kAreaSize && ftruncate(fd, kAreaSize) != 0) {
-        auto r = fail(errnoText("ftruncate"));
-        ::close(fd);
-        return r;
-    }
-    void* p = mmap(nullptr, kAreaSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
+    if (static_cast<size_t>(st.st_size) < kAreaSize && ftruncate(fd.get(), kAreaSize) != 0)
+        return fail(errnoText("ftruncate"));
+    // The mapping outlives the descriptor.
+    void* p = mmap(nullptr, kAreaSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     if (p == MAP_FAILED) return fail(errnoText("mmap"));
     return std::unique_ptr<SharedStatus>(new SharedStatus(static_cast<int32_t*>(p), name));
 }

@@ -42,20 +42,29 @@ Bytes emulationQueryCommand() { return {0x1C, 'E', 'C'}; }
 
 Bytes setEmulationCommand(EmulationKind kind) { return {0x1C, 'E', 'S', emulationCode(kind)}; }
 
-int queryEmulation(PrinterLink& link, Clock& clock, EmulationKind& kind)
+EmulationQuery queryEmulation(PrinterLink& link, Clock& clock, EmulationKind& kind)
 {
-    link.write(emulationQueryCommand());
-    uint8_t buffer[kEmulationReadCapacity];
-    for (uint32_t i = 0; i < kEmulationPolls; ++i) {
-        if (i > 0) clock.sleepMs(kEmulationPollIntervalMs);
-        const int n = link.read(buffer);
-        if (n <= 0) continue;
-        const auto decoded = decodeEmulationReply(ByteView(buffer, static_cast<std::size_t>(n)));
-        if (!decoded) return -2;
-        kind = *decoded;
-        return 0;
-    }
-    return -1;
+    const std::optional<Bytes> reply = query(link, clock, emulationQueryCommand(), kEmulationPolls);
+    if (!reply) return EmulationQuery::NoReply;
+    const auto decoded = decodeEmulationReply(*reply);
+    if (!decoded) return EmulationQuery::UnknownCode;
+    kind = *decoded;
+    return EmulationQuery::Ok;
+}
+
+bool inZplFamily(EmulationKind kind) { return kind == EmulationKind::Zpl || kind == EmulationKind::Epl; }
+
+EmulationKind switchTarget(EmulationKind current, SwitchButton button)
+{
+    const bool zpl = inZplFamily(current);
+    if (button == SwitchButton::First) return zpl ? EmulationKind::Zpl : EmulationKind::Cpcl;
+    return zpl ? EmulationKind::Epl : EmulationKind::EscPos;
+}
+
+bool canSwitch(EmulationKind from, EmulationKind to)
+{
+    if (from == EmulationKind::Mpcl || from == EmulationKind::Dpl) return false;
+    return to == switchTarget(from, SwitchButton::First) || to == switchTarget(from, SwitchButton::Second);
 }
 
 } // namespace mst

@@ -1,6 +1,6 @@
 #pragma once
-// The printer's command language (emulation): the query, the reply decoding and the switch
-// command.
+// The printer's command language (emulation): the query, the reply decoding, the switch
+// command and the family rule of the switch, with the texts the main window and mst show.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -8,6 +8,8 @@
 
 #include "core/bytes.h"
 #include "core/clock.h"
+#include "core/text.h"
+#include "link/exchange.h"
 #include "link/printer_link.h"
 
 namespace mst {
@@ -29,18 +31,41 @@ std::optional<EmulationKind> emulationFromCode(uint8_t code);
 // A reply is decoded by its last byte only; an empty reply or an unknown code gives nothing.
 std::optional<EmulationKind> decodeEmulationReply(ByteView reply);
 
-inline constexpr uint32_t kEmulationPolls = 201;
-inline constexpr uint32_t kEmulationPollIntervalMs = 10;
-inline constexpr std::size_t kEmulationReadCapacity = 256;
+// The emulation query: at most 201 reads of 256 bytes, 10 ms apart; the first non-empty
+// read is the reply.
+inline constexpr PollSchedule kEmulationPolls{201, 10, 256};
 
 // 0x1C 'E' 'C'.
 Bytes emulationQueryCommand();
 // 0x1C 'E' 'S' code (the code as a byte value).
 Bytes setEmulationCommand(EmulationKind kind);
 
-// Writes the query and polls up to 201 reads of 256 bytes, 10 ms apart; the first
-// non-empty read is the reply. 0 with `kind` set, -1 no reply, -2 an unknown code (`kind`
-// unchanged).
-int queryEmulation(PrinterLink& link, Clock& clock, EmulationKind& kind);
+// The emulation query's result.
+enum class EmulationQuery : int {
+    Ok = 0,           // the reply named an emulation
+    NoReply = -1,     // nothing came within the polls: the printer is silent or gone
+    UnknownCode = -2, // the reply's last byte is no emulation code: the printer's fault
+};
+
+// Writes the query and decodes the first reply. `kind` is set only with Ok.
+EmulationQuery queryEmulation(PrinterLink& link, Clock& clock, EmulationKind& kind);
+
+// The two switch buttons of the main window (and mst emulation set): the first gives CPCL,
+// or ZPL for a printer in ZPL or EPL; the second ESC/POS, or EPL for a printer in ZPL or EPL.
+enum class SwitchButton { First, Second };
+// True for ZPL and EPL, whose printers switch between those two.
+bool inZplFamily(EmulationKind kind);
+// The emulation a button switches a printer in `current` to.
+EmulationKind switchTarget(EmulationKind current, SwitchButton button);
+// Whether a printer in `from` can be switched to `to`: CPCL and ESC/POS printers switch
+// between those two, ZPL and EPL printers between those two; MPCL and DPL printers cannot be
+// switched.
+bool canSwitch(EmulationKind from, EmulationKind to);
+
+// Texts shown when the emulation cannot be had.
+inline constexpr Text kNoResponseInPrinter{"No Response in printer", "프린터 응답이 없습니다. !!!"};
+inline constexpr Text kFailedToReadEmulation{"Failed to read emulation", "Emulation 읽기 실패 !!!"};
+// The emulation text for a code the printer answered but no emulation has (spelt so).
+inline constexpr std::string_view kUnknownEmulationText = "Unkonwn Emulation";
 
 } // namespace mst

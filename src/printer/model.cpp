@@ -4,6 +4,12 @@
 
 namespace mst {
 
+namespace {
+constexpr int kRxB2 = 1;
+constexpr int kRxC3 = 2;
+constexpr int kRxF6 = 5;
+} // namespace
+
 std::optional<Bytes> modelQueryCommand(EmulationKind kind)
 {
     switch (kind) {
@@ -23,20 +29,21 @@ int modelIndexFromReply(ByteView reply)
     return 0;
 }
 
-int queryModel(PrinterLink& link, Clock& clock, EmulationKind kind, int& modelIndex)
+ModelQuery queryModel(PrinterLink& link, Clock& clock, EmulationKind kind, int& modelIndex)
 {
     const auto command = modelQueryCommand(kind);
-    if (!command) return -1;
-    link.write(*command);
-    uint8_t buffer[kModelReadCapacity];
-    for (uint32_t i = 0; i < kModelPolls; ++i) {
-        if (i > 0) clock.sleepMs(kModelPollIntervalMs);
-        const int n = link.read(buffer);
-        if (n <= 0) continue;
-        modelIndex = modelIndexFromReply(ByteView(buffer, static_cast<std::size_t>(n)));
-        return 0;
-    }
-    return -1;
+    if (!command) return ModelQuery::NoQuery;
+    const std::optional<Bytes> reply = query(link, clock, *command, kModelPolls);
+    if (!reply) return ModelQuery::NoReply;
+    modelIndex = modelIndexFromReply(*reply);
+    return ModelQuery::Ok;
+}
+
+bool modelHasContinuousMedia(int modelIndex) { return modelIndex != kRxB2 && modelIndex != kRxC3; }
+
+bool isRxF6OnCable(int modelIndex, PortKind kind)
+{
+    return modelIndex == kRxF6 && (kind == PortKind::Serial || kind == PortKind::Usb);
 }
 
 } // namespace mst

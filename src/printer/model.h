@@ -1,12 +1,14 @@
 #pragma once
-// The printer model list and the model query. The list is not shown anywhere; it only
-// interprets the query's reply, and the resulting index switches off settings a model lacks.
+// The printer model list, the model query and the rules the model index sets. The list is
+// not shown anywhere; it only interprets the query's reply, and the resulting index switches
+// off settings a model lacks.
 #include <array>
 #include <optional>
 #include <string_view>
 
 #include "core/bytes.h"
 #include "core/clock.h"
+#include "link/exchange.h"
 #include "link/printer_link.h"
 #include "printer/emulation.h"
 
@@ -15,9 +17,8 @@ namespace mst {
 inline constexpr std::array<std::string_view, 6> kModelNames = {"RX-A1", "RX-B2", "RX-C3",
                                                                 "RX-D4", "RX-E5", "RX-F6"};
 
-inline constexpr uint32_t kModelPolls = 201;
-inline constexpr uint32_t kModelPollIntervalMs = 10;
-inline constexpr std::size_t kModelReadCapacity = 256;
+// The model query: at most 201 reads of 256 bytes, 10 ms apart.
+inline constexpr PollSchedule kModelPolls{201, 10, 256};
 
 // ESC/POS: 0x1D 'I' 'C'; CPCL and ZPL: ESC 'v'; the other emulations have no model query.
 std::optional<Bytes> modelQueryCommand(EmulationKind kind);
@@ -26,9 +27,22 @@ std::optional<Bytes> modelQueryCommand(EmulationKind kind);
 // order) that occurs anywhere in it, else 0.
 int modelIndexFromReply(ByteView reply);
 
-// Sends the model query of `kind` and polls up to 201 reads of 256 bytes, 10 ms apart.
-// 0 with `modelIndex` set; -1 when no reply came or `kind` has no model query (nothing is
-// sent then); `modelIndex` is unchanged on failure.
-int queryModel(PrinterLink& link, Clock& clock, EmulationKind kind, int& modelIndex);
+// The model query's result.
+enum class ModelQuery : int {
+    Ok = 0,       // the index is set from the reply
+    NoReply = -1, // nothing came within the polls: the printer's side
+    NoQuery = 1,  // the emulation has no model query; nothing was sent
+};
+
+// Sends the model query of `kind` and takes the first reply. `modelIndex` is set only with
+// Ok and keeps its value otherwise.
+ModelQuery queryModel(PrinterLink& link, Clock& clock, EmulationKind kind, int& modelIndex);
+
+// RX-B2 and RX-C3 print on gap or black-mark labels only: no continuous media and no
+// sensor position choice.
+bool modelHasContinuousMedia(int modelIndex);
+// RX-F6 on a cable (serial or USB) cannot be switched to CPCL and always offers its
+// advanced options, but has no sensor position label.
+bool isRxF6OnCable(int modelIndex, PortKind kind);
 
 } // namespace mst

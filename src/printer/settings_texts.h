@@ -5,15 +5,15 @@
 #include <string>
 
 #include "core/text.h"
+#include "printer/emulation.h"
 
 namespace mst {
 
 // The usual title of an error box.
 inline constexpr Text kErrorTitle{"Error", "에러"};
 
-// The emulation query that precedes most settings failed: no reply, or an unknown code.
-inline constexpr Text kNoResponseInPrinter{"No Response in printer", "프린터 응답이 없습니다. !!!"};
-inline constexpr Text kFailedToReadEmulation{"Failed to read emulation", "Emulation 읽기 실패 !!!"};
+// The emulation query that precedes most settings failed: kNoResponseInPrinter and
+// kFailedToReadEmulation in printer/emulation.h.
 
 // No complete "R" reply (shown with the program's title).
 inline constexpr Text kSettingsTimeout{"Timeout error.\r\nPrinter is no response.",

@@ -14,8 +14,8 @@ namespace mst::qt {
 namespace {
 QString resourcePath(int number)
 {
-    static const bool once = (initIconResources(), true);
-    (void)once;
+    static const bool kResourcesLoaded = (initIconResources(), true);
+    (void)kResourcesLoaded;
     return QStringLiteral(":/icons/%1.svg").arg(number);
 }
 } // namespace

@@ -41,6 +41,8 @@ public:
     void setEnabled(int id, bool enabled) override;
     bool isEnabled(int id) const override;
     void setVisible(int id, bool visible) override;
+    using QDialog::setVisible; // the window's own, beside the controls'
+
     bool isVisible(int id) const override;
     void setItems(int id, const std::vector<std::string>& items) override;
     std::vector<std::string> items(int id) const override;

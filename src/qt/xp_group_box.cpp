@@ -135,12 +135,13 @@ void CXPGroupBox::paintEvent(QPaintEvent*)
     // The frame line sits half a text height down whether or not there is a caption, so that
     // boxes with and without one line up.
     const int cy = QFontMetrics(m_font).height();
+    const int halfCy = cy / 2; // whole pixels: the frame line stays on the pixel grid
     const QRect capRect = captionRect();
 
     if (m_style == Rounded) {
         painter.setPen(QPen(m_borderColor, 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(r.left() + 0.5, r.top() + cy / 2 + 0.5, r.width() - 1, r.height() - cy / 2 - 1),
+        painter.drawRoundedRect(QRectF(r.left() + 0.5, r.top() + halfCy + 0.5, r.width() - 1, r.height() - halfCy - 1),
                                 5, 5);
     } else {
         painter.setPen(QPen(m_borderColor, 1));

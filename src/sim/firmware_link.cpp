@@ -18,59 +18,38 @@ Transport FirmwareLink::transport() const
     }
 }
 
-int FirmwareLink::open()
+bool FirmwareLink::attach()
 {
     ++m_opens;
     m_lastError.clear();
     if (!m_present) {
         m_lastError = "no printer is connected";
-        switch (m_kind) {
-        case PortKind::Usb: return 1;
-        case PortKind::Tcp: return 8;
-        default: return -1;
-        }
+        return false;
     }
     m_open = true;
     m_gone = false;
     m_pending.clear();
     m_firmware->resetStream(transport());
-    if (m_kind == PortKind::Serial && !exchangeChallenge()) {
-        m_lastError = challenge::failureText(true);
-        return 2; // the caller closes, as after a real serial open
-    }
-    return 0;
+    return true;
 }
 
-int FirmwareLink::verify()
+SerialOpen FirmwareLink::openSerial()
 {
-    if (!m_open) return 1;
-    return exchangeChallenge() ? 0 : 1;
+    if (!attach()) return SerialOpen::Failed;
+    const Verify answer = verify();
+    // The caller closes after a failed exchange, as after a real serial open.
+    return answer == Verify::Ok ? SerialOpen::Ok : SerialOpen::ChallengeFailed;
 }
 
-bool FirmwareLink::exchangeChallenge()
+UsbOpen FirmwareLink::openUsb() { return attach() ? UsbOpen::Ok : UsbOpen::NotFound; }
+
+TcpOpen FirmwareLink::openTcp() { return attach() ? TcpOpen::Ok : TcpOpen::NoConnection; }
+
+Verify FirmwareLink::verify()
 {
-    const ChallengeBytes c = challenge::draw(m_kind, m_mask, m_rng);
-    write(challenge::frame(m_kind, c));
-    const ChallengeBytes expected = challenge::expectedAnswer(c, m_mask);
-    m_clock.sleepMs(100);
-    uint8_t buffer[192];
-    std::size_t got = 0;
-    if (m_kind == PortKind::Usb) {
-        got = static_cast<std::size_t>(std::max(0, read(std::span(buffer, 16))));
-    } else {
-        const uint32_t polls = m_kind == PortKind::Tcp ? 21 : 11;
-        for (uint32_t i = 0; i < polls && got == 0; ++i) {
-            if (i > 0) m_clock.sleepMs(100);
-            got = static_cast<std::size_t>(std::max(0, read(std::span(buffer, 64))));
-        }
-        if (m_kind == PortKind::Tcp && got > 0) {
-            for (uint32_t pause : {200u, 100u}) {
-                m_clock.sleepMs(pause);
-                got += static_cast<std::size_t>(std::max(0, read(std::span(buffer + got, 64))));
-            }
-        }
-    }
-    return got > 0 && challenge::replyMatches(m_kind, ByteView(buffer, got), expected);
+    const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
+    if (answer != Verify::Ok) m_lastError = challenge::failureText(answer);
+    return answer;
 }
 
 int FirmwareLink::write(ByteView data)

@@ -5,8 +5,9 @@
 // for a virtual delay (ManualClock time), the printer can be absent, and it can vanish after
 // a number of writes, as a cable pulled in the middle of an exchange.
 //
-// The open and verify steps make the same challenge exchange as the real transports, with
-// the same frames and answer positions (link/challenge.h); the mask never leaves this object.
+// The open and verify steps run the real transports' challenge exchange (exchangeChallenge of
+// link/challenge.h, with the transport's schedule, frames and answer positions), so a change
+// of a schedule reaches every window test; the mask never leaves this object.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -17,6 +18,9 @@
 #include "core/clock.h"
 #include "link/challenge.h"
 #include "link/printer_link.h"
+#include "link/serial_link.h"
+#include "link/tcp_link.h"
+#include "link/usb_link.h"
 #include "sim/printer_firmware.h"
 
 namespace mst::sim {
@@ -26,13 +30,16 @@ public:
     // `kind` is Serial, Usb or Tcp; the firmware sees the matching Transport.
     FirmwareLink(PrinterFirmware& firmware, PortKind kind, Clock& clock, const ChallengeMask& mask);
 
-    // The transport's open: Serial 0 / -1 absent / 2 wrong or no challenge answer (the
-    // exchange is part of the serial open); Usb 0 / 1 absent; Tcp 0 / 8 nobody answers.
-    int open();
+    // The open of the link's transport, answering as the real one does: an absent printer
+    // fails as a missing device (SerialOpen::Failed, UsbOpen::NotFound,
+    // TcpOpen::NoConnection), and the serial open ends with the challenge exchange.
+    SerialOpen openSerial();
+    UsbOpen openUsb();
+    TcpOpen openTcp();
 
     PortKind kind() const override { return m_kind; }
     bool isOpen() const override { return m_open; }
-    int verify() override;
+    Verify verify() override;
     // Serial: bytes written or 0; Usb 1 or 0; Tcp 1 or -1 (as the real transports).
     int write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
@@ -61,7 +68,8 @@ private:
         Bytes bytes;
     };
     Transport transport() const;
-    bool exchangeChallenge();
+    // The device part of every open: false when no printer is there.
+    bool attach();
 
     PrinterFirmware* m_firmware;
     PortKind m_kind;

@@ -14,48 +14,51 @@ NetworkModule::NetworkModule(Identity id, DeviceConfig config, ProtocolSettings 
     : m_id(id), m_config(std::move(config)), m_settings(settings)
 {
     m_config.mac = m_id.mac;
-    ApplyProductRules(m_config);
+    applyProductRules(m_config);
 }
 
-Bytes NetworkModule::reply(uint8_t command, uint8_t status) const
+Bytes NetworkModule::reply(ConfigCommand command, ConfigStatus status) const
 {
     ConfigHeader h;
-    std::copy(ConfigMagic.begin(), ConfigMagic.end(), h.bytes.begin());
-    h.bytes[4] = 0x10;
-    h.bytes[5] = static_cast<uint8_t>(0x80 | (m_doNotStore ? 0x02 : 0));
-    h.bytes[6] = command;
-    h.bytes[7] = status;
-    std::copy(m_id.mac.begin(), m_id.mac.end(), h.bytes.begin() + 10);
-    h.bytes[16] = m_id.model;
-    std::copy(m_id.version.begin(), m_id.version.end(), h.bytes.begin() + 17);
+    std::copy(kConfigMagic.begin(), kConfigMagic.end(), h.bytes.begin() + header::kMagic);
+    h.bytes[header::kRequestMark] = header::kRequestMarkValue;
+    h.bytes[header::kFlags] = static_cast<uint8_t>(header::kReplyFlag | (m_doNotStore ? header::kDoNotStoreFlag : 0));
+    h.bytes[header::kCommand] = static_cast<uint8_t>(command);
+    h.bytes[header::kStatus] = static_cast<uint8_t>(status);
+    std::copy(m_id.mac.begin(), m_id.mac.end(), h.bytes.begin() + header::kMac);
+    h.bytes[header::kModel] = m_id.model;
+    std::copy(m_id.version.begin(), m_id.version.end(), h.bytes.begin() + header::kVersion);
     // A module reports its stream with element 1 (its MAC) first.
     Bytes stream;
     std::array<uint8_t, 12> e1{};
     std::copy(m_id.mac.begin(), m_id.mac.end(), e1.begin());
     std::copy(m_config.element1Tail.begin(), m_config.element1Tail.end(), e1.begin() + 6);
-    AppendElement(stream, 1, 0, e1);
+    appendElement(stream, ElementType::MacBlock, 0, e1);
     Bytes rest = EncodeElements(m_config, m_settings);
     // Drop the encoder's type-0 filler and add one again if the whole stream needs it.
-    if (rest.size() >= 8 && rest.size() % 256 == 8 && rest[rest.size() - 8] == 0) rest.resize(rest.size() - 8);
+    constexpr std::size_t kFillerLength = kMinElementLength;
+    if (rest.size() >= kFillerLength && rest.size() % 256 == kFillerLength &&
+        rest[rest.size() - kFillerLength] == static_cast<uint8_t>(ElementType::Filler))
+        rest.resize(rest.size() - kFillerLength);
     stream.insert(stream.end(), rest.begin(), rest.end());
-    if (stream.size() % 256 == 0) AppendElement(stream, 0, 0, {});
-    if (stream.size() > MaxDatagram - HeaderSize) stream.clear(); // cannot be sent whole
-    return SealDatagram(h, stream, m_settings);
+    if (stream.size() % 256 == 0) appendElement(stream, ElementType::Filler, 0, {});
+    if (stream.size() > kMaxDatagram - kHeaderSize) stream.clear(); // cannot be sent whole
+    return sealDatagram(h, stream, m_settings);
 }
 
 std::optional<Bytes> NetworkModule::handle(ByteView datagram)
 {
-    if (datagram.size() < HeaderSize || datagram.size() > MaxDatagram) return std::nullopt;
+    if (datagram.size() < kHeaderSize || datagram.size() > kMaxDatagram) return std::nullopt;
     ConfigHeader h;
-    std::copy_n(datagram.begin(), HeaderSize, h.bytes.begin());
+    std::copy_n(datagram.begin(), kHeaderSize, h.bytes.begin());
     if (!h.magicOk() || h.isReply()) return std::nullopt;
-    if (h.command() == CommandSearch) {
+    if (h.command() == static_cast<uint8_t>(ConfigCommand::Search)) {
         ++m_searches;
-        return reply(CommandSearch, 0);
+        return reply(ConfigCommand::Search, ConfigStatus::Done);
     }
-    if (h.command() != CommandWrite || h.mac() != m_id.mac) return std::nullopt;
+    if (h.command() != static_cast<uint8_t>(ConfigCommand::Write) || h.mac() != m_id.mac) return std::nullopt;
 
-    Bytes stream = OpenBody(datagram, m_settings);
+    Bytes stream = openBody(datagram, m_settings);
     if (stream.empty() || Crc16AugCcitt(stream) != h.crc()) {
         trace::line("network module: write request with a body that does not decipher");
         return std::nullopt;
@@ -66,15 +69,16 @@ std::optional<Bytes> NetworkModule::handle(ByteView datagram)
     written.mac = m_id.mac;
     m_lastWritten = written;
 
-    uint8_t status = 0;
+    ConfigStatus status = ConfigStatus::Done;
     if (m_forcedStatus) {
-        status = *m_forcedStatus;
+        status = static_cast<ConfigStatus>(*m_forcedStatus);
     } else {
         const bool passwordSet = std::any_of(m_config.password.begin(), m_config.password.end(), [](uint8_t b) { return b != 0; });
-        if (passwordSet && written.password != m_config.password) status = 2;
-        else if (written.productCode != m_config.productCode || written.productCodeExt != m_config.productCodeExt) status = 3;
+        if (passwordSet && written.password != m_config.password) status = ConfigStatus::PasswordMismatch;
+        else if (written.productCode != m_config.productCode || written.productCodeExt != m_config.productCodeExt)
+            status = ConfigStatus::ProductMismatch;
     }
-    if (status == 0) {
+    if (status == ConfigStatus::Done) {
         // Versions and the reply address are the program's view; the module keeps its own.
         written.element1Tail = m_config.element1Tail;
         written.versionMajor = m_config.versionMajor;
@@ -82,7 +86,7 @@ std::optional<Bytes> NetworkModule::handle(ByteView datagram)
         written.replyAddress = 0;
         m_config = written;
     }
-    return reply(CommandWrite, status);
+    return reply(ConfigCommand::Write, status);
 }
 
 } // namespace mst::sim

@@ -44,7 +44,7 @@ public:
     unsigned writes() const { return m_writes; }
 
 private:
-    Bytes reply(uint8_t command, uint8_t status) const;
+    Bytes reply(netcfg::ConfigCommand command, netcfg::ConfigStatus status) const;
 
     Identity m_id;
     netcfg::DeviceConfig m_config;

@@ -15,6 +15,7 @@
 
 #include "core/protocol_settings.h"
 #include "core/trace.h"
+#include "core/unique_fd.h"
 #include "netcfg/config_exchange.h"
 #include "sim/network_module.h"
 #include "sim/sim_feature.h"
@@ -192,10 +193,10 @@ public:
             return false;
         }
         sa.sin_port = htons(static_cast<uint16_t>(port));
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        m_fd.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         int one = 1;
-        if (m_fd < 0 || ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-            ::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        if (!m_fd || ::setsockopt(m_fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+            ::bind(m_fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
             error = "cannot bind UDP " + m_address + ": " + std::strerror(errno);
             return false;
         }
@@ -203,23 +204,21 @@ public:
         if (m_writeStatus >= 0) m_module->forceWriteStatus(static_cast<uint8_t>(m_writeStatus));
         m_module->setDoNotStoreFlag(m_noStore);
         socklen_t len = sizeof sa;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        ::getsockname(m_fd.get(), reinterpret_cast<sockaddr*>(&sa), &len);
         char host[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &sa.sin_addr, host, sizeof host);
         std::printf("netmod: listening %s:%u\n", host, static_cast<unsigned>(ntohs(sa.sin_port)));
         std::fflush(stdout);
         m_loop = &loop;
-        loop.watch(m_fd, POLLIN, [this](short) { onReadable(); });
+        loop.watch(m_fd.get(), POLLIN, [this](short) { onReadable(); });
         return true;
     }
 
     void stop() override
     {
-        if (m_fd >= 0) {
-            if (m_loop) m_loop->unwatch(m_fd);
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        if (!m_fd) return;
+        if (m_loop) m_loop->unwatch(m_fd.get());
+        m_fd.reset();
     }
 
 private:
@@ -233,23 +232,23 @@ private:
     {
         // Drain what is queued, a bounded number per wake-up.
         for (int i = 0; i < 64; ++i) {
-            uint8_t buf[netcfg::MaxDatagram + 1];
+            uint8_t buf[netcfg::kMaxDatagram + 1];
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            ssize_t n = ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            ssize_t n = ::recvfrom(m_fd.get(), buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
             if (n < 0) return;
             auto reply = m_module->handle(ByteView(buf, static_cast<std::size_t>(n)));
             trace::line("netmod: " + std::to_string(n) + "-byte datagram, " +
                         (reply ? std::to_string(reply->size()) + "-byte reply" : std::string("ignored")));
             if (reply)
-                ::sendto(m_fd, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+                ::sendto(m_fd.get(), reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&from), len);
         }
     }
 
     std::string m_address, m_macText = "00:30:F9:00:00:01", m_model = "0x15", m_versionText = "1.2.4", m_configPath;
     int m_writeStatus = -1;
     bool m_noStore = false;
-    int m_fd = -1;
+    UniqueFd m_fd;
     EventLoop* m_loop = nullptr;
     std::optional<NetworkModule> m_module;
 };

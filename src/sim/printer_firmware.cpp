@@ -23,7 +23,7 @@ struct Command {
 // the other transport's form is not understood, as on the device.
 const std::vector<Command>& commands()
 {
-    static const std::vector<Command> table = {
+    static const std::vector<Command> kTable = {
         {{0x00}, Action::WakeUp, true, false},
         {{0x1C, '^', '?', kAny, kAny, kAny, kAny, kAny, 0x00}, Action::Challenge, true, false},
         {{0x1B, '^', '?', kAny, kAny, kAny, kAny, kAny, 0x0D, 0x0A}, Action::Challenge, false, true},
@@ -32,7 +32,7 @@ const std::vector<Command>& commands()
         {{0x1B, 'v'}, Action::ModelQuery, true, true},
         {{0x1D, 'I', 'C'}, Action::ModelQuery, true, true},
     };
-    return table;
+    return kTable;
 }
 
 // A reply that no program can take for an emulation code or a model name: no digit,

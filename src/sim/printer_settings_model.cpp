@@ -47,23 +47,23 @@ std::string emulationNote(EmulationKind e) { return " (emulation " + std::string
 
 const Bytes& mpclContinuous()
 {
-    static const Bytes text = bytesOf("{,I,B,3,0,0,0|}");
-    return text;
+    static const Bytes kText = bytesOf("{,I,B,3,0,0,0|}");
+    return kText;
 }
 const Bytes& zplContinuous()
 {
-    static const Bytes text = bytesOf("^MNZ");
-    return text;
+    static const Bytes kText = bytesOf("^MNZ");
+    return kText;
 }
 const Bytes& densityHead()
 {
-    static const Bytes head = cat({Bytes{0x1C, '#', '#'}, bytesOf("DENSITY")});
-    return head;
+    static const Bytes kHead = cat({Bytes{0x1C, '#', '#'}, bytesOf("DENSITY")});
+    return kHead;
 }
 const Bytes& codePageTableBytes()
 {
-    static const Bytes table = codePageTable();
-    return table;
+    static const Bytes kTable = codePageTable();
+    return kTable;
 }
 
 } // namespace
@@ -191,8 +191,8 @@ SettingsFeed PrinterSettingsModel::settingsPacket(ByteView bytes, EmulationKind 
 
 SettingsFeed PrinterSettingsModel::bluetooth(ByteView bytes)
 {
-    static const Bytes head = {0x1B, 'b', 't'};
-    switch (matchPrefix(bytes, head)) {
+    static const Bytes kHead = {0x1B, 'b', 't'};
+    switch (matchPrefix(bytes, kHead)) {
     case Match::No: return notMine();
     case Match::Partial: return needMore();
     case Match::Whole: break;
@@ -258,10 +258,10 @@ SettingsFeed PrinterSettingsModel::bluetooth(ByteView bytes)
 
 SettingsFeed PrinterSettingsModel::textLine(ByteView bytes, EmulationKind emulation)
 {
-    static const Bytes setvar = bytesOf("! U1 setvar ");
-    static const Bytes action = bytesOf("! U1 do ");
-    const Match s = matchPrefix(bytes, setvar);
-    const Match d = matchPrefix(bytes, action);
+    static const Bytes kSetvar = bytesOf("! U1 setvar ");
+    static const Bytes kAction = bytesOf("! U1 do ");
+    const Match s = matchPrefix(bytes, kSetvar);
+    const Match d = matchPrefix(bytes, kAction);
     if (s == Match::No && d == Match::No) return notMine(); // other "! U1" lines belong to the fonts
     if (s != Match::Whole && d != Match::Whole) return needMore();
 
@@ -290,7 +290,7 @@ SettingsFeed PrinterSettingsModel::textLine(ByteView bytes, EmulationKind emulat
     std::string value;
     const std::string_view text(line);
     if (s == Match::Whole) {
-        std::size_t at = setvar.size();
+        std::size_t at = kSetvar.size();
         if (!quoted(text, at, name) || at >= text.size() || text[at] != ' ' || !quoted(text, ++at, value) ||
             at != text.size())
             return refused(used, Problem::MalformedText, "\"" + line + "\"");
@@ -328,7 +328,7 @@ SettingsFeed PrinterSettingsModel::textLine(ByteView bytes, EmulationKind emulat
         return applied(used, name + " = \"" + value + "\"");
     }
 
-    std::size_t at = action.size();
+    std::size_t at = kAction.size();
     if (!quoted(text, at, name) || at != text.size()) return refused(used, Problem::MalformedText, "\"" + line + "\"");
     if (name != "comm.comm_apply") return refused(used, Problem::UnknownSetting, "do \"" + name + "\"");
     if (m_pendingBaud) m_state.serialLine.baud = *m_pendingBaud;

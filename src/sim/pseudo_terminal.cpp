@@ -18,33 +18,32 @@ bool PseudoTerminal::open(std::string& error)
         close();
         return false;
     };
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_master < 0) return fail("cannot open a pseudo-terminal");
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return fail("cannot unlock the pseudo-terminal");
+    m_master.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!m_master) return fail("cannot open a pseudo-terminal");
+    if (::grantpt(m_master.get()) != 0 || ::unlockpt(m_master.get()) != 0) return fail("cannot unlock the pseudo-terminal");
     char name[128];
-    if (::ptsname_r(m_master, name, sizeof name) != 0) return fail("cannot name the pseudo-terminal");
+    if (::ptsname_r(m_master.get(), name, sizeof name) != 0) return fail("cannot name the pseudo-terminal");
     m_slavePath = name;
-    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_slave < 0) return fail("cannot open the pseudo-terminal slave");
+    m_slave.reset(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!m_slave) return fail("cannot open the pseudo-terminal slave");
     termios tio{};
-    if (::tcgetattr(m_slave, &tio) != 0) return fail("cannot read the pseudo-terminal settings");
+    if (::tcgetattr(m_slave.get(), &tio) != 0) return fail("cannot read the pseudo-terminal settings");
     ::cfmakeraw(&tio);
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     tio.c_cflag |= CLOCAL | CREAD;
-    if (::tcsetattr(m_slave, TCSANOW, &tio) != 0) return fail("cannot set the pseudo-terminal to raw mode");
+    if (::tcsetattr(m_slave.get(), TCSANOW, &tio) != 0) return fail("cannot set the pseudo-terminal to raw mode");
     return true;
 }
 
 void PseudoTerminal::holdSlaveOutput()
 {
-    if (m_slave >= 0) ::tcflow(m_slave, TCOOFF);
+    if (m_slave) ::tcflow(m_slave.get(), TCOOFF);
 }
 
 void PseudoTerminal::close()
 {
-    if (m_slave >= 0) ::close(m_slave);
-    if (m_master >= 0) ::close(m_master);
-    m_slave = m_master = -1;
+    m_slave.reset();
+    m_master.reset();
     m_slavePath.clear();
 }
 

@@ -6,6 +6,8 @@
 // would never stop returning) between two opens.
 #include <string>
 
+#include "core/unique_fd.h"
+
 namespace mst::sim {
 
 class PseudoTerminal {
@@ -19,19 +21,19 @@ public:
     // no flow control, 8 bits). False with `error` set on failure.
     bool open(std::string& error);
     void close();
-    bool isOpen() const { return m_master >= 0; }
+    bool isOpen() const { return m_master.valid(); }
 
     // Stops the slave's output, so that the program's writes to the slave no longer reach
     // the master (they wait or fail). Used before an unplug so that every byte the program
     // was told went out is read by the simulator first.
     void holdSlaveOutput();
 
-    int master() const { return m_master; }
+    int master() const { return m_master.get(); }
     const std::string& slavePath() const { return m_slavePath; }
 
 private:
-    int m_master = -1;
-    int m_slave = -1;
+    UniqueFd m_master;
+    UniqueFd m_slave;
     std::string m_slavePath;
 };
 

@@ -12,8 +12,7 @@ namespace mst::sim {
 
 bool FrameLog::open(const std::string& path, std::string& error)
 {
-    close();
-    m_file = std::fopen(path.c_str(), "w");
+    m_file.reset(std::fopen(path.c_str(), "w"));
     if (!m_file) {
         error = "cannot write the frame log " + path + ": " + std::strerror(errno);
         return false;
@@ -25,17 +24,13 @@ bool FrameLog::open(const std::string& path, std::string& error)
 void FrameLog::write(Transport t, ByteView frame)
 {
     if (!m_file) return;
-    std::fprintf(m_file, "{\"t\":%llu,\"transport\":\"%s\",\"hex\":\"%s\"}\n",
+    std::fprintf(m_file.get(), "{\"t\":%llu,\"transport\":\"%s\",\"hex\":\"%s\"}\n",
                  static_cast<unsigned long long>(monotonicMs() - m_startMs), std::string(transportName(t)).c_str(),
                  toHex(frame).c_str());
-    std::fflush(m_file);
+    std::fflush(m_file.get());
 }
 
-void FrameLog::close()
-{
-    if (m_file) std::fclose(m_file);
-    m_file = nullptr;
-}
+void FrameLog::close() { m_file.reset(); }
 
 SimPrinter& SimPrinter::instance()
 {

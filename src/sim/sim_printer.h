@@ -36,13 +36,16 @@ public:
     FrameLog() = default;
     FrameLog(const FrameLog&) = delete;
     FrameLog& operator=(const FrameLog&) = delete;
-    ~FrameLog() { close(); }
+    ~FrameLog() = default;
     bool open(const std::string& path, std::string& error);
     void write(Transport t, ByteView frame);
     void close();
 
 private:
-    std::FILE* m_file = nullptr;
+    struct Fclose {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Fclose> m_file;
     uint64_t m_startMs = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/trace.h"
+#include "core/unique_fd.h"
 #include "sim/sim_feature.h"
 #include "sim/sim_printer.h"
 
@@ -58,15 +59,15 @@ public:
         sa.sin_port = htons(static_cast<uint16_t>(port));
         if (!SimPrinter::instance().start(error)) return false;
 
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        m_listen.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         int one = 1;
-        if (m_listen < 0 || ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-            ::bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(m_listen, 8) != 0) {
+        if (!m_listen || ::setsockopt(m_listen.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+            ::bind(m_listen.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(m_listen.get(), 8) != 0) {
             error = "cannot listen on " + m_address + ": " + std::strerror(errno);
             return false;
         }
         socklen_t len = sizeof sa;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
+        ::getsockname(m_listen.get(), reinterpret_cast<sockaddr*>(&sa), &len);
         char host[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &sa.sin_addr, host, sizeof host);
         std::printf("tcp: listening %s:%u\n", host, static_cast<unsigned>(ntohs(sa.sin_port)));
@@ -78,34 +79,33 @@ public:
     void stop() override
     {
         dropClient();
-        if (m_listen >= 0) ::close(m_listen);
-        m_listen = -1;
+        m_listen.reset();
     }
 
 private:
     void watchListener()
     {
-        m_loop->watch(m_listen, POLLIN, [this](short) { acceptClient(); });
+        m_loop->watch(m_listen.get(), POLLIN, [this](short) { acceptClient(); });
     }
 
     void acceptClient()
     {
-        int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return; // the client gave up before we took it, or a transient error
+        UniqueFd fd(::accept4(m_listen.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!fd) return; // the client gave up before we took it, or a transient error
         // One client at a time: the listener is not watched until this one goes away.
-        m_loop->unwatch(m_listen);
-        m_client = fd;
+        m_loop->unwatch(m_listen.get());
+        m_client = std::move(fd);
         m_answered = false;
-        m_sender = std::make_unique<ReplySender>(*m_loop, fd, Transport::Tcp);
+        m_sender = std::make_unique<ReplySender>(*m_loop, m_client.get(), Transport::Tcp);
         SimPrinter::instance().resetStream(Transport::Tcp);
         trace::line("sim tcp: client connected");
-        m_loop->watch(fd, POLLIN, [this](short) { readClient(); });
+        m_loop->watch(m_client.get(), POLLIN, [this](short) { readClient(); });
     }
 
     void readClient()
     {
         uint8_t buf[4096];
-        ssize_t n = ::recv(m_client, buf, sizeof buf, 0);
+        ssize_t n = ::recv(m_client.get(), buf, sizeof buf, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (n <= 0) {
             trace::line("sim tcp: client went away");
@@ -129,19 +129,18 @@ private:
 
     void dropClient()
     {
-        if (m_client < 0) return;
+        if (!m_client) return;
         m_sender.reset();
-        m_loop->unwatch(m_client);
-        ::close(m_client);
-        m_client = -1;
+        m_loop->unwatch(m_client.get());
+        m_client.reset();
         SimPrinter::instance().resetStream(Transport::Tcp);
     }
 
     CLI::App* m_app = nullptr;
     EventLoop* m_loop = nullptr;
     std::string m_address;
-    int m_listen = -1;
-    int m_client = -1;
+    UniqueFd m_listen;
+    UniqueFd m_client;
     bool m_answered = false;
     std::unique_ptr<ReplySender> m_sender;
 };

@@ -134,16 +134,16 @@ WifiModuleModel::ElementStore WifiModuleModel::factoryElements()
 
 WifiSettings WifiModuleModel::factoryRecord(WifiModuleKind kind)
 {
-    std::array<uint8_t, WifiSettings::Size> b{};
+    std::array<uint8_t, WifiSettings::kSize> b{};
     b.fill(' ');
     // Bytes no field covers: a pattern, so that a writer that touches them is seen.
     for (auto [from, to] : {std::pair{261, 285}, {287, 301}, {676, 1012}})
         for (int i = from; i <= to; ++i) b[static_cast<std::size_t>(i)] = static_cast<uint8_t>('a' + i % 26);
-    WifiSettings r = *WifiSettings::FromBytes(b);
+    WifiSettings r = *WifiSettings::fromBytes(b);
     auto put = [&](wifi::Field f, std::string_view text) {
         auto bytes = r.bytes();
         std::copy_n(text.begin(), std::min(text.size(), f.length), bytes.begin() + static_cast<std::ptrdiff_t>(f.offset));
-        r = *WifiSettings::FromBytes(bytes);
+        r = *WifiSettings::fromBytes(bytes);
     };
     put(field::Version, "03");
     r.setMacAddress({0x02, 0x00, 0x00, 0x4D, 0x53, 0x54});
@@ -255,9 +255,9 @@ std::vector<Bytes> WifiModuleModel::receive(ByteView data)
 WifiModuleModel::Parse WifiModuleModel::parseOne(ByteView s, std::size_t& used, std::vector<Bytes>& replies)
 {
     // Every command starts ESC '['; the third byte says which.
-    static constexpr uint8_t intro[2] = {kEsc, '['};
+    static constexpr uint8_t kIntro[2] = {kEsc, '['};
     const std::size_t k = std::min<std::size_t>(s.size(), 2);
-    if (!std::equal(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(k), intro)) return Parse::Unknown;
+    if (!std::equal(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(k), kIntro)) return Parse::Unknown;
     if (s.size() < 3) return Parse::NeedMore;
     const uint8_t which = s[2];
 
@@ -455,7 +455,7 @@ std::string WifiModuleModel::readCommand(std::string_view t)
         return std::string(kRefused);
     }
     Bytes element;
-    netcfg::AppendElement(element, id.first, id.second, it->second);
+    netcfg::appendElement(element, id.first, id.second, it->second);
     return elementReply(element);
 }
 
@@ -507,9 +507,9 @@ std::string WifiModuleModel::writeCommand(std::string_view t)
         return std::string(kRefused);
     }
     const std::size_t n = it->second.size();
-    if (view.length != netcfg::ElementLength(n)) {
+    if (view.length != netcfg::elementLength(n)) {
         problem(ModuleProblem::BadElement, "write of " + address(id) + ": " + std::to_string(view.length) +
-                                              " bytes where " + std::to_string(netcfg::ElementLength(n)) + " belong");
+                                              " bytes where " + std::to_string(netcfg::elementLength(n)) + " belong");
         return std::string(kRefused);
     }
     Bytes data(view.body.begin(), view.body.begin() + static_cast<std::ptrdiff_t>(n));
@@ -543,7 +543,7 @@ WifiModuleModel::Parse WifiModuleModel::recordFrame(ByteView s, std::size_t& use
         return Parse::Applied;
     }
     const std::string mode(s.begin() + 3, s.begin() + 8);
-    const ByteView body = s.subspan(RecordFrame::kRecordAt, WifiSettings::Size);
+    const ByteView body = s.subspan(RecordFrame::kRecordAt, WifiSettings::kSize);
     const bool read = mode == "11111";
     if ((!read && mode != "00000") || s[8] != '\r' || s[9] != '\n' || s[1023] != '\r' || s[1024] != '\n' ||
         s[1025] != kEtx) {
@@ -554,12 +554,12 @@ WifiModuleModel::Parse WifiModuleModel::recordFrame(ByteView s, std::size_t& use
         if (std::any_of(body.begin(), body.end(), [](uint8_t b) { return b != ' '; }))
             problem(ModuleProblem::BadRecordFrame, "read request whose body is not spaces");
     } else {
-        WifiSettings written = *WifiSettings::FromBytes(body);
+        WifiSettings written = *WifiSettings::fromBytes(body);
         m_lastWritten = written;
         // The module keeps its own record version.
         auto bytes = written.bytes();
         std::copy_n(m_record.bytes().begin(), field::Version.length, bytes.begin());
-        m_record = *WifiSettings::FromBytes(bytes);
+        m_record = *WifiSettings::fromBytes(bytes);
     }
     Bytes reply = {kStx};
     reply.insert(reply.end(), mode.begin(), mode.end());

@@ -4,7 +4,7 @@ namespace mst::ui {
 
 const DialogTemplate& CAboutDlg::resource()
 {
-    static const DialogTemplate t{
+    static const DialogTemplate kTemplate{
         100,
         {"About MobileSetupTool", ""},
         360,
@@ -15,7 +15,7 @@ const DialogTemplate& CAboutDlg::resource()
             {kVersion, ControlKind::Label, {"MobileSetupTool Version 2.76", ""}, 0, StyleNone, {84, 32, 250, 24}},
             {IDOK, ControlKind::Button, {"OK", ""}, 0, StyleDefault, {250, 80, 90, 32}},
         }};
-    return t;
+    return kTemplate;
 }
 
 CAboutDlg::CAboutDlg(Host& host) : Dialog(host, resource()) {}

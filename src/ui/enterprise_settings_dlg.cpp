@@ -34,7 +34,7 @@ const DialogTemplate& CEnterpriseSettingsDlg::resource()
     auto field = [](int id, ControlKind kind, int y, uint32_t style = StyleNone) {
         return ControlTemplate{id, kind, {"", ""}, 0, style, {kFieldX, y, kFieldW, kRowH}};
     };
-    static const DialogTemplate t{
+    static const DialogTemplate kTemplate{
         163,
         {"Enterprise  Settings", ""},
         520,
@@ -65,7 +65,7 @@ const DialogTemplate& CEnterpriseSettingsDlg::resource()
             {kAccept, K::Button, {"Accept", ""}, 145, StyleDefault, {124, 370, 130, 60}},
             {kCancel, K::Button, {"Cancel", ""}, 132, StyleNone, {266, 370, 130, 60}},
         }};
-    return t;
+    return kTemplate;
 }
 
 CEnterpriseSettingsDlg::CEnterpriseSettingsDlg(Host& host) : Dialog(host, resource()) {}
@@ -81,14 +81,14 @@ void CEnterpriseSettingsDlg::load(WifiSettings& entry0, ModuleKind kind, Refresh
 
 bool CEnterpriseSettingsDlg::handle(int id, Event event)
 {
-    static constexpr Handler<CEnterpriseSettingsDlg> table[] = {
+    static constexpr Handler<CEnterpriseSettingsDlg> kTable[] = {
         {kMethod, Event::SelectionChanged, &CEnterpriseSettingsDlg::onMethodChanged},
         {kWpaType, Event::SelectionChanged, &CEnterpriseSettingsDlg::onWpaTypeChanged},
         {kAuthentication, Event::SelectionChanged, &CEnterpriseSettingsDlg::onAuthenticationChanged},
         {kFastProvisioning, Event::SelectionChanged, &CEnterpriseSettingsDlg::onFastProvisioningChanged},
         {kFastServers, Event::SelectionChanged, &CEnterpriseSettingsDlg::onFastServersChanged},
     };
-    return dispatchTable<CEnterpriseSettingsDlg>(this, table, id, event);
+    return dispatchTable<CEnterpriseSettingsDlg>(this, kTable, id, event);
 }
 
 void CEnterpriseSettingsDlg::onInit()

@@ -26,7 +26,7 @@ constexpr Text kOk{"OK", "확인"};
 
 const DialogTemplate& CInformationDlg::resource()
 {
-    static const DialogTemplate t{
+    static const DialogTemplate kTemplate{
         144,
         {"Information", ""},
         420,
@@ -36,7 +36,7 @@ const DialogTemplate& CInformationDlg::resource()
             {kMessage, ControlKind::Label, {"Static", ""}, 0, StyleCentre | StyleMultiLine, {16, 20, 388, 56}},
             {IDOK, ControlKind::Button, {"OK", ""}, 145, StyleDefault, {150, 88, 120, 44}},
         }};
-    return t;
+    return kTemplate;
 }
 
 CInformationDlg::CInformationDlg(Host& host, UiLanguage language) : Dialog(host, resource()), m_language(language) {}

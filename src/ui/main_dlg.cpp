@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/trace.h"
-#include "link/challenge.h"
+#include "link/exchange.h"
 #include "printer/model.h"
 #include "ui/about_dlg.h"
 #include "ui/port_conflict_notice.h"
@@ -16,17 +16,11 @@ namespace {
 
 using C = CR27SerialSetDlg;
 
-constexpr Text kSerialOpenFailed{"Serial Port Open Failed", "시리얼 포트 열기 실패 !!!"};
-constexpr Text kUsbOpenFailed{"USB Port Open Failed", "USB 포트 열기 실패 !!!"};
-constexpr Text kWifiOpenFailed{"Wi-Fi Port Open Failed", "Wi-Fi 포트 열기 실패 !!!"};
-constexpr Text kNoResponse{"No Response in printer", "프린터 응답이 없습니다. !!!"};
-constexpr Text kFailedEmulation{"Failed to read emulation", "Emulation 읽기 실패 !!!"};
 constexpr Text kErrorTitle{"Error", "에러"};
 constexpr Text kSetCpclText{"Set CPCL", "CPCL 설정"};
 constexpr Text kSetEscPosText{"Set ESC/POS", "ESC/POS 설정"};
 constexpr Text kSetZplText{"Set ZPL", "ZPL 설정"};
 constexpr Text kSetEplText{"Set EPL", "EPL 설정"};
-constexpr std::string_view kUnknownEmulation = "Unkonwn Emulation";
 
 // The controls that the closed state disables (the set-up disables the same ones).
 constexpr std::array kClosedDisabled = {
@@ -65,7 +59,7 @@ const DialogTemplate& CR27SerialSetDlg::resource()
     // Three columns in 1000 x 560 pixels, so that the window with its frame fits a 1280 x 800
     // screen at 125 % (1024 x 640 in these pixels). Buttons are 38 high: a 32-pixel icon, or
     // two lines of text beside it.
-    static const DialogTemplate t{
+    static const DialogTemplate kTemplate{
         102,
         {"VINTA TECH Mobile Label Printer Utiltiy 2.76", "빈타테크 라벨 프린터 설정 유틸리티 2.76"},
         1000,
@@ -161,7 +155,7 @@ const DialogTemplate& CR27SerialSetDlg::resource()
             {kFontProgress, K::Progress, {"", ""}, 0, StyleHidden, {682, 516, 302, 14}},
         },
         true};
-    return t;
+    return kTemplate;
 }
 
 std::vector<std::string> CR27SerialSetDlg::portNames()
@@ -173,7 +167,7 @@ std::vector<std::string> CR27SerialSetDlg::portNames()
     return ports;
 }
 
-CR27SerialSetDlg::CR27SerialSetDlg(Host& host, MainLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
+CR27SerialSetDlg::CR27SerialSetDlg(Host& host, PortLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
                                    UiLanguage language)
     : Dialog(host, resource()),
       m_links(links),
@@ -196,7 +190,7 @@ bool CR27SerialSetDlg::handle(int id, Event event)
     // Buttons of the settings that later work adds (serial line, Bluetooth, power save, code
     // page, density, media, fonts, advanced options, Wi-Fi settings) have no handler yet:
     // they follow the enabling rules and do nothing when pressed.
-    static constexpr Handler<CR27SerialSetDlg> table[] = {
+    static constexpr Handler<CR27SerialSetDlg> kTable[] = {
         {kPort, Event::SelectionChanged, &CR27SerialSetDlg::onPortChanged},
         {kOpenPort, Event::Clicked, &CR27SerialSetDlg::onOpenPort},
         {kClosePort, Event::Clicked, &CR27SerialSetDlg::onClosePort},
@@ -205,7 +199,7 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kSetEscPos, Event::Clicked, &CR27SerialSetDlg::onSetEscPos},
         {kTcpPort, Event::TextChanged, &CR27SerialSetDlg::onTcpPortChanged},
     };
-    return dispatchTable<CR27SerialSetDlg>(this, table, id, event);
+    return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
 }
 
 std::vector<Dialog::SystemMenuItem> CR27SerialSetDlg::systemMenuItems() const
@@ -315,28 +309,34 @@ void CR27SerialSetDlg::fail(const Text& message)
     host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error);
 }
 
+std::string CR27SerialSetDlg::portString()
+{
+    const int index = view().selection(kPort);
+    if (index == kWifiIndex) return tcpPortString(view().ipv4(kIpAddress), m_tcpPort);
+    return index < 0 ? std::string() : view().text(kPort);
+}
+
 void CR27SerialSetDlg::onOpenPort()
 {
     auto& v = view();
     clearTexts(false);
 
-    const std::string portText = v.text(kPort);
-    const int portIndex = v.selection(kPort);
+    // The lists hold the line settings in the order of the enums' values.
     SerialLineSettings line;
     line.baud = std::atoi(v.text(kBaudRate).c_str());
-    line.parityIndex = v.selection(kParity);
-    line.dataBitsIndex = v.selection(kDataBits);
-    line.stopBitsIndex = v.selection(kStopBits);
-    line.flowIndex = v.selection(kFlowControl);
+    line.parity = static_cast<Parity>(v.selection(kParity));
+    line.dataBits = static_cast<DataBits>(v.selection(kDataBits));
+    line.stopBits = static_cast<StopBits>(v.selection(kStopBits));
+    line.flow = static_cast<FlowControl>(v.selection(kFlowControl));
 
     // A serial port that a printer queue prints to is held by the spooler. USB and Wi-Fi name
     // no device a queue could print to in that form, so only COM ports are looked up.
     m_conflictPrinter.clear();
     m_conflictPort.clear();
-    const std::optional<int> com = comNumber(portText);
-    if (portIndex != kWifiIndex && com) {
-        line.device = comDevicePath(*com, m_portMap);
-        const PortConflict conflict = m_conflictCheck ? m_conflictCheck(line.device) : PortConflict{};
+    const PortResolution resolved = resolvePort(portString(), m_portMap);
+    if (resolved.kind == PortKind::None) return; // no port chosen
+    if (resolved.port && resolved.kind == PortKind::Serial) {
+        const PortConflict conflict = m_conflictCheck ? m_conflictCheck(resolved.port->devicePath) : PortConflict{};
         if (conflict.status == PortConflict::Status::Conflict) {
             m_conflictPrinter = conflict.printerName;
             m_conflictPort = conflict.portName;
@@ -344,46 +344,18 @@ void CR27SerialSetDlg::onOpenPort()
         if (reportPortConflict(host(), m_language, conflict)) return;
     }
 
-    PortKind kind = PortKind::None;
-    if (portIndex == kWifiIndex) {
-        kind = PortKind::Tcp;
-        setActivePortKind(kind);
-        const Ipv4 ip = v.ipv4(kIpAddress);
-        const std::string address = std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." +
-                                    std::to_string(ip[2]) + "." + std::to_string(ip[3]);
-        // A port number outside 1..65535 reaches no printer: it fails as a refused connection.
-        const bool portOk = m_tcpPort > 0 && m_tcpPort <= 65535;
-        if (!portOk || m_links.openTcp(address, static_cast<uint16_t>(m_tcpPort)) != 0) {
-            trace::line("main window: Wi-Fi open failed: " + activeLink().lastError());
-            return fail(kWifiOpenFailed);
-        }
-        if (activeLink().verify() != 0 && activeLink().verify() != 0) return fail(kWifiOpenFailed);
-    } else if (portText.find("COM") != std::string::npos) {
-        kind = PortKind::Serial;
-        setActivePortKind(kind);
-        if (m_links.openSerial(line) != 0) {
-            trace::line("main window: serial open of " + line.device + " failed: " + activeLink().lastError());
-            return fail(kSerialOpenFailed);
-        }
-    } else if (portText.find("USB") != std::string::npos) {
-        kind = PortKind::Usb;
-        setActivePortKind(kind);
-        if (m_links.openUsb() != 0) {
-            trace::line("main window: USB open failed: " + activeLink().lastError());
-            return fail(kUsbOpenFailed);
-        }
-        if (activeLink().verify() != 0 && activeLink().verify() != 0) return fail(kUsbOpenFailed);
-    } else {
-        return; // no port chosen
+    // A TCP port number outside 1..65535 reaches no printer: it fails as a refused connection.
+    if (openPort(m_links, resolved, line) != PortOpen::Ok) {
+        trace::line("main window: " + std::string(portKindName(resolved.kind)) + " open of " +
+                    (resolved.port ? resolved.port->describe() : resolved.error) + " failed: " + activeLink().lastError());
+        return fail(portOpenFailedText(resolved.kind));
     }
 
-    PrinterLink& link = activeLink();
-    Clock& clock = host().clock();
-    const int query = queryEmulation(link, clock, m_emulation);
-    if (query == -1) return fail(kNoResponse);
-    if (query != 0) return fail(kFailedEmulation);
+    const EmulationQuery emulation = queryEmulation(activeLink(), host().clock(), m_emulation);
+    if (emulation == EmulationQuery::NoReply) return fail(kNoResponseInPrinter);
+    if (emulation == EmulationQuery::UnknownCode) return fail(kFailedToReadEmulation);
 
-    applyEmulationControls(kind);
+    applyEmulationControls(resolved.kind);
 }
 
 void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
@@ -392,7 +364,7 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
     const EmulationKind e = m_emulation;
     const bool escPos = e == EmulationKind::EscPos;
     const bool labelFamily = e == EmulationKind::Cpcl || e == EmulationKind::Zpl || e == EmulationKind::Epl;
-    const bool zplFamily = e == EmulationKind::Zpl || e == EmulationKind::Epl;
+    const bool zplFamily = inZplFamily(e);
 
     // Serial line and media controls by emulation; MPCL and DPL leave them as they are.
     if (escPos) {
@@ -450,11 +422,10 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
     }
 
     // The model query; the index keeps its value when no reply comes.
-    if (modelQueryCommand(e)) {
-        if (queryModel(activeLink(), host().clock(), e, m_modelIndex) == 0 && (m_modelIndex == 1 || m_modelIndex == 2))
-            enableAll({kSetContinuous, kSensorPosition}, false);
-    }
-    if ((kind == PortKind::Serial || kind == PortKind::Usb) && m_modelIndex == 5) {
+    if (queryModel(activeLink(), host().clock(), e, m_modelIndex) == ModelQuery::Ok &&
+        !modelHasContinuousMedia(m_modelIndex))
+        enableAll({kSetContinuous, kSensorPosition}, false);
+    if (isRxF6OnCable(m_modelIndex, kind)) {
         v.setEnabled(kSetCpcl, false);
         v.setEnabled(kAdvancedOptions, true);
         v.setEnabled(kSensorLabel, false);
@@ -476,35 +447,25 @@ void CR27SerialSetDlg::onClosePort()
 
 void CR27SerialSetDlg::onGetEmulation()
 {
-    PrinterLink& link = activeLink();
-    Clock& clock = host().clock();
-    link.write(emulationQueryCommand());
-    uint8_t buffer[kEmulationReadCapacity];
-    int n = 0;
-    for (uint32_t i = 0; i < kEmulationPolls && n <= 0; ++i) {
-        if (i > 0) clock.sleepMs(kEmulationPollIntervalMs);
-        n = link.read(buffer);
-    }
-    if (n <= 0) {
+    const std::optional<Bytes> reply = query(activeLink(), host().clock(), emulationQueryCommand(), kEmulationPolls);
+    if (!reply) {
         // The stored kind and the text stay as they were; the operator learns why nothing changed.
-        host().messageBox(kNoResponse.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok,
+        host().messageBox(kNoResponseInPrinter.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok,
                           MessageIcon::Error);
         return;
     }
-    if (const auto kind = decodeEmulationReply(ByteView(buffer, static_cast<std::size_t>(n)))) {
+    if (const auto kind = decodeEmulationReply(*reply)) {
         m_emulation = *kind;
         m_emulationText = std::string(emulationName(*kind));
     } else {
-        m_emulationText = std::string(kUnknownEmulation);
+        m_emulationText = std::string(kUnknownEmulationText);
     }
     updateData(false);
 }
 
-void CR27SerialSetDlg::switchEmulation(bool firstButton)
+void CR27SerialSetDlg::switchEmulation(SwitchButton button)
 {
-    const bool zplFamily = m_emulation == EmulationKind::Zpl || m_emulation == EmulationKind::Epl;
-    const EmulationKind target = firstButton ? (zplFamily ? EmulationKind::Zpl : EmulationKind::Cpcl)
-                                             : (zplFamily ? EmulationKind::Epl : EmulationKind::EscPos);
+    const EmulationKind target = switchTarget(m_emulation, button);
     // The printer restarts in the new emulation: nothing is awaited and the port is closed.
     activeLink().write(setEmulationCommand(target));
     closeActive();

@@ -3,20 +3,22 @@
 // and the switches between the emulations of its family, and the controls of every printer
 // setting, enabled as the connected printer's emulation and model allow.
 //
-// The window owns the three printer links through MainLinks and asks a PortConflictCheck
+// The window owns the three printer links through PortLinks and asks a PortConflictCheck
 // whether a printer queue holds a serial port before opening it; both are handed in, so the
 // program passes the real transports and CUPS while window tests pass the firmware model.
+// Which transport a port choice opens is decided by link/link_factory.h from the port string
+// the window builds.
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/text.h"
+#include "link/link_factory.h"
 #include "link/port_names.h"
 #include "link/printer_link.h"
 #include "platform/printer_queues.h"
 #include "printer/emulation.h"
 #include "ui/dialog.h"
-#include "ui/main_links.h"
 
 namespace mst::ui {
 
@@ -109,7 +111,7 @@ public:
     static constexpr int kUsbIndex = 9;
     static constexpr int kWifiIndex = 10;
 
-    CR27SerialSetDlg(Host& host, MainLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
+    CR27SerialSetDlg(Host& host, PortLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
                      UiLanguage language = processUiLanguage());
     ~CR27SerialSetDlg() override;
 
@@ -148,12 +150,15 @@ private:
     void onOpenPort();
     void onClosePort();
     void onGetEmulation();
-    void onSetCpcl() { switchEmulation(true); }
-    void onSetEscPos() { switchEmulation(false); }
+    void onSetCpcl() { switchEmulation(SwitchButton::First); }
+    void onSetEscPos() { switchEmulation(SwitchButton::Second); }
     void onTcpPortChanged();
 
     void requestEnd(int result);
-    void switchEmulation(bool firstButton);
+    void switchEmulation(SwitchButton button);
+    // The port string of the port choice ("COM3", "USB", "tcp:A.B.C.D:PORT"); empty when
+    // nothing is chosen.
+    std::string portString();
     void fail(const Text& message);
     PrinterLink& activeLink();
     void closeActive();
@@ -162,7 +167,7 @@ private:
     void enableAll(std::initializer_list<int> ids, bool enabled);
     void showAll(std::initializer_list<int> ids, bool visible);
 
-    MainLinks& m_links;
+    PortLinks& m_links;
     PortConflictCheck m_conflictCheck;
     PortMap m_portMap;
     UiLanguage m_language;

@@ -47,7 +47,7 @@ constexpr int kSaveTicks = 6;
 
 const DialogTemplate& CProgressNoticeDlg::resource()
 {
-    static const DialogTemplate t{
+    static const DialogTemplate kTemplate{
         106,
         {"", ""},
         460,
@@ -57,7 +57,7 @@ const DialogTemplate& CProgressNoticeDlg::resource()
             {kMessage, ControlKind::Label, {"", ""}, 0, StyleCentre | StyleMultiLine, {16, 20, 428, 60}},
             {IDOK, ControlKind::Button, {"OK", ""}, 145, StyleDefault, {170, 96, 120, 44}},
         }};
-    return t;
+    return kTemplate;
 }
 
 CProgressNoticeDlg::CProgressNoticeDlg(Host& host, SharedStatus& status, UiLanguage language)

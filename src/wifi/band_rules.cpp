@@ -59,7 +59,7 @@ BandPresentation ShowBand(Band band, const BandState& state)
     BandPresentation p;
     if (band == Band::Ghz24) {
         p.fiveGhzControlsVisible = false;
-        p.channels = ListFill{WifiChannelList(), 0};
+        p.channels = ListFill{wifiChannelList(), 0};
         return p;
     }
 
@@ -108,15 +108,15 @@ BandDecision bandAfterModeChange(int featureLevel, int bandIndex, int modeIndex)
 
 BandAfterRecord bandAfterRecord(std::optional<int> countryChannel)
 {
-    if (countryChannel.value_or(0) < 30) return {kBand24, BandCode(ModuleKind::Inc, kBand24), Band::Ghz24};
-    return {kBand5, BandCode(ModuleKind::Inc, kBand5), Band::Ghz5};
+    if (countryChannel.value_or(0) < 30) return {kBand24, bandCode(ModuleKind::Inc, kBand24), Band::Ghz24};
+    return {kBand5, bandCode(ModuleKind::Inc, kBand5), Band::Ghz5};
 }
 
 BandSave bandForSave(int bandIndex, int modeIndex, int countryIndex, std::string_view channelText,
                      std::string_view countryChannelText)
 {
     BandSave s;
-    s.bandCode = BandCode(ModuleKind::Inc, bandIndex);
+    s.bandCode = bandCode(ModuleKind::Inc, bandIndex);
     if (bandIndex != kBand5) {
         s.channel = leadingChannel(channelText);
         return s;
@@ -145,7 +145,7 @@ void applyBandSave(WifiSettings& record, const BandSave& save)
     if (text.size() != field::CHANNEL5G.length) return;
     auto bytes = record.bytes();
     std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(field::CHANNEL5G.offset));
-    record = *WifiSettings::FromBytes(bytes);
+    record = *WifiSettings::fromBytes(bytes);
 }
 
 } // namespace mst::wifi

@@ -34,7 +34,7 @@ std::vector<std::string> countryNames();
 std::vector<std::string> channelTexts(std::span<const int> channels);
 
 // All 31 5 GHz channels of the "Using 802.11a 5GHz" option, in list order. (The 2.4 GHz
-// list is WifiChannelList of wifi_settings.h.)
+// list is wifiChannelList of wifi_settings.h.)
 std::span<const int> allFiveGhzChannels();
 
 } // namespace mst::wifi

@@ -24,7 +24,7 @@ std::string windowText(const WifiSettings& record, Field f)
 
 // The enterprise window writes its texts zero-filled (no CR LF); the module save writes
 // them again in the record's CR LF form.
-void putZeroFilled(std::array<uint8_t, WifiSettings::Size>& bytes, Field f, std::string_view text)
+void putZeroFilled(std::array<uint8_t, WifiSettings::kSize>& bytes, Field f, std::string_view text)
 {
     auto* p = bytes.data() + f.offset;
     std::fill(p, p + f.length, uint8_t{0});
@@ -84,7 +84,7 @@ std::vector<std::string> eapWpaTypeList(ModuleKind kind)
 std::vector<std::string> eapAuthenticationList(ModuleKind kind)
 {
     if (kind == ModuleKind::Other) return {"TKIP", "AES"};
-    if (hasEnterpriseSettings(kind)) return WifiAuthenticationList();
+    if (hasEnterpriseSettings(kind)) return wifiAuthenticationList();
     return {};
 }
 
@@ -270,7 +270,7 @@ void storeEnterprise(const EnterpriseSettings& s, ModuleKind kind, WifiSettings&
     putZeroFilled(bytes, field::CACERT, s.caCert);
     putZeroFilled(bytes, field::CLIENTCERT, s.clientCert);
     putZeroFilled(bytes, field::PRIVATEKEY, s.privateKey);
-    record = *WifiSettings::FromBytes(bytes);
+    record = *WifiSettings::fromBytes(bytes);
     // A value that is no digit (as loaded from a byte that held none) leaves its byte alone.
     record.setDigit(field::EAPTYPE, s.eapType);
     record.setDigit(field::ENCRYPTION, s.encryption);
@@ -291,14 +291,14 @@ WifiWindowRefresh refreshAfterEnterprise(const WifiSettings& record, ModuleKind 
     auto selection = [](int v) { return v < 0 ? -1 : v; };
     if (kind == ModuleKind::Other) {
         r.wpaEncryptionSelection = selection(record.wpaEnc());
-        r.wpaAuthenticationItems = WpaAuthenticationList(ModuleKind::Other, eapDigit);
+        r.wpaAuthenticationItems = wpaAuthenticationList(ModuleKind::Other, eapDigit);
         r.wpaAuthenticationSelection = selection(record.wpaAuth());
     } else {
         r.encryptionSelection = selection(record.encryption());
         r.authenticationSelection = selection(record.authentication());
         // Both kinds get "WPA-PSK", "WPA2-PSK" and the enterprise pair: the QUATECH list (INC's
         // own list would add "AUTO").
-        r.wpaAuthenticationItems = WpaAuthenticationList(ModuleKind::Quatech, eapDigit);
+        r.wpaAuthenticationItems = wpaAuthenticationList(ModuleKind::Quatech, eapDigit);
         r.wpaAuthenticationSelection = selection(record.wpaAuth() - 1);
     }
     return r;

@@ -247,8 +247,8 @@ std::vector<std::string> wpaAuthenticationItems(KeyTarget target, ModuleKind kin
 {
     // Network-mode entries get the list of the "other" record modules without enterprise
     // methods: "None", "WPA-PSK", "WPA2-PSK".
-    if (target != KeyTarget::PrinterLink) return WpaAuthenticationList(ModuleKind::Other, '0');
-    return WpaAuthenticationList(kind, eapTypeDigit);
+    if (target != KeyTarget::PrinterLink) return wpaAuthenticationList(ModuleKind::Other, '0');
+    return wpaAuthenticationList(kind, eapTypeDigit);
 }
 
 WpaAuthResult wpaAuthenticationChanged(const WpaAuthInput& in)
@@ -284,14 +284,14 @@ WpaAuthResult wpaAuthenticationChanged(const WpaAuthInput& in)
         case ModuleKind::Quatech:
             if (w == 0) {
                 // After WPA-PSK a QUATECH module takes TKIP or AES: the first two of its list.
-                auto items = WpaEncryptionList(ModuleKind::Quatech, false, 0);
+                auto items = wpaEncryptionList(ModuleKind::Quatech, false, 0);
                 items.resize(2);
                 r.encryptionItems = items;
                 r.encryptionSelection = 0;
                 r.wpaEnc = '0';
                 r.encryptionEnabled = false;
             } else if (w == 1) {
-                r.encryptionItems = WpaEncryptionList(ModuleKind::Quatech, true, 0);
+                r.encryptionItems = wpaEncryptionList(ModuleKind::Quatech, true, 0);
                 r.encryptionSelection = 0;
                 r.wpaEnc = '1';
                 r.encryptionEnabled = true;

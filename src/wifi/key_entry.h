@@ -38,7 +38,7 @@ enum class KeyTarget {
 // reduced behaviour (no record to edit).
 inline bool keysEditRecord(KeyTarget target, ModuleKind kind)
 {
-    return target != KeyTarget::PrinterLink || IsRecordModule(kind);
+    return target != KeyTarget::PrinterLink || isRecordModule(kind);
 }
 
 // ---- Characters and conversions
@@ -153,7 +153,7 @@ std::string printerKeyTyped(WifiSettings& record, int key, KeyFormat format, std
 
 // ---- WPA Authentication
 
-// The list's entries: a record module's as WpaAuthenticationList gives them; the network
+// The list's entries: a record module's as wpaAuthenticationList gives them; the network
 // mode's module and printer entries "None", "WPA-PSK", "WPA2-PSK".
 std::vector<std::string> wpaAuthenticationItems(KeyTarget target, ModuleKind kind, char eapTypeDigit);
 

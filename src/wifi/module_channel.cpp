@@ -141,7 +141,7 @@ Identification ModuleChannel::enterPassThrough()
     plan.emptyLimit = 101;
     Identification id;
     id.reply = collect(plan, sent);
-    id.kind = IdentifyModuleKind(textOf(id.reply.bytes));
+    id.kind = identifyModuleKind(textOf(id.reply.bytes));
     m_moduleKind = id.kind;
     trace::line("wifi module: pass-through on, " + received(id.reply) + ", module kind " +
                 std::to_string(static_cast<int>(id.kind)));

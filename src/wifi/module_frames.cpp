@@ -57,9 +57,9 @@ Bytes ModuleFrame::encode() const
 
 FrameParse ModuleFrame::decode(ByteView bytes, ModuleFrame& out, std::size_t& used)
 {
-    static constexpr uint8_t intro[3] = {kEsc, '[', 'D'};
+    static constexpr uint8_t kIntro[3] = {kEsc, '[', 'D'};
     const std::size_t k = std::min<std::size_t>(bytes.size(), 3);
-    if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(k), intro)) return FrameParse::Invalid;
+    if (!std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(k), kIntro)) return FrameParse::Invalid;
     if (bytes.size() < kHeader) return FrameParse::NeedMore;
     const std::size_t n = bytes[3];
     if (bytes.size() < kHeader + n) return FrameParse::NeedMore;
@@ -121,7 +121,7 @@ Bytes buildElement(SettingPosition position, ByteView data)
 {
     const SettingKey& k = settingKey(position);
     Bytes element;
-    netcfg::AppendElement(element, k.typeByte, k.indexByte, data);
+    netcfg::appendElement(element, k.typeByte, k.indexByte, data);
     return element;
 }
 
@@ -217,9 +217,9 @@ RecordReply parseRecordReply(ByteView reply)
     RecordReply r;
     if (reply.empty()) return r;
     r.status = RecordReplyStatus::BadFraming;
-    if (reply.size() < kRecordReplyRecordAt + WifiSettings::Size) return r;
+    if (reply.size() < kRecordReplyRecordAt + WifiSettings::kSize) return r;
     if (reply[0] != kStx || reply[6] != '\r' || reply[7] != '\n') return r;
-    r.record = WifiSettings::FromBytes(reply.subspan(kRecordReplyRecordAt, WifiSettings::Size));
+    r.record = WifiSettings::fromBytes(reply.subspan(kRecordReplyRecordAt, WifiSettings::kSize));
     r.status = RecordReplyStatus::Accepted;
     return r;
 }

@@ -177,7 +177,7 @@ struct RecordFrame {
 // A record reply: STX, five bytes not interpreted, CR LF, the 1013-byte record from byte 8,
 // then CR LF ETX, which ends the reception.
 inline constexpr std::size_t kRecordReplyRecordAt = 8;
-inline constexpr std::size_t kRecordReplySize = kRecordReplyRecordAt + WifiSettings::Size + 3;
+inline constexpr std::size_t kRecordReplySize = kRecordReplyRecordAt + WifiSettings::kSize + 3;
 
 enum class RecordReplyStatus {
     Accepted,        // STX first, CR LF at bytes 6 and 7, and the whole record present

@@ -29,14 +29,14 @@ RecordFill fillFromRecord(const WifiSettings& entry0, ModuleKind kind, UiLanguag
     const char eapType = static_cast<char>(byteAt(r, field::EAPTYPE));
 
     // Lists.
-    f.modes = WifiModeList(kind);
-    f.authentications = WifiAuthenticationList();
-    f.encryptions = WifiEncryptionList();
-    f.channels = WifiChannelList();
-    f.keyFormats = WepKeyFormatList();
-    f.keyIds = UsingKeyIdList(language == UiLanguage::Korean);
-    f.wpaEncryptions = WpaEncryptionList(kind, false, 0);
-    f.wpaAuthentications = WpaAuthenticationList(kind, eapType);
+    f.modes = wifiModeList(kind);
+    f.authentications = wifiAuthenticationList();
+    f.encryptions = wifiEncryptionList();
+    f.channels = wifiChannelList();
+    f.keyFormats = wepKeyFormatList();
+    f.keyIds = usingKeyIdList(language == UiLanguage::Korean);
+    f.wpaEncryptions = wpaEncryptionList(kind, false, 0);
+    f.wpaAuthentications = wpaAuthenticationList(kind, eapType);
 
     // INC modules report an unset key as 26 spaces.
     if (kind == ModuleKind::Inc) {
@@ -129,11 +129,11 @@ RecordFill fillFromRecord(const WifiSettings& entry0, ModuleKind kind, UiLanguag
     // Band.
     const char band = r.band();
     if (kind == ModuleKind::Quatech) {
-        f.bands = WifiBandList(kind);
+        f.bands = wifiBandList(kind);
         f.bandSelection = band == '1' ? 1 : band == '2' ? 2 : 0;
         f.bandShown = true;
     } else if (kind == ModuleKind::Inc) {
-        f.bands = WifiBandList(kind);
+        f.bands = wifiBandList(kind);
         f.capabilityLevel = std::max(0, r.featureLevel());
         if (f.capabilityLevel >= 3) {
             f.fiveGhzControls = true;

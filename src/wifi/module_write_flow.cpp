@@ -97,7 +97,7 @@ void putRaw(WifiSettings& record, Field f, std::string_view text)
 {
     auto bytes = record.bytes();
     std::copy_n(text.begin(), std::min(text.size(), f.length), bytes.begin() + static_cast<std::ptrdiff_t>(f.offset));
-    record = *WifiSettings::FromBytes(bytes);
+    record = *WifiSettings::fromBytes(bytes);
 }
 
 std::optional<int> number(std::string_view text)
@@ -212,7 +212,7 @@ std::optional<std::string> checkElementSave(const ElementSaveValues& v)
     s.keyInUse = v.keyInUse;
     s.keyFormat = v.keyFormat;
     s.wpaKey = v.wpaKey;
-    if (auto message = ValidateElementSave(s)) return message;
+    if (auto message = validateElementSave(s)) return message;
     if (v.ssid.size() > 32) return "SSID Key length should be less than 32";
     if (elementWpaMode(v) != 0 && v.wpaKey.size() > 64) return "WPA Key Length is too long";
     if (v.tcpPort < 0 || v.tcpPort > 65535) return std::string(texts::kTcpPortOutOfRange.en);
@@ -281,7 +281,7 @@ std::optional<std::string> buildSaveRecord(WifiSettings& r, ModuleKind kind, con
     }
 
     // SSID: INC takes '"' and '/' escaped; other modules keep theirs.
-    const std::string ssid = kind == ModuleKind::Inc ? EscapeForInc(v.ssid) : v.ssid;
+    const std::string ssid = kind == ModuleKind::Inc ? escapeForInc(v.ssid) : v.ssid;
     const bool ssidFits = kind == ModuleKind::Other || r.setSsid(ssid);
 
     r.setDhcp(v.dhcp);
@@ -305,19 +305,19 @@ std::optional<std::string> buildSaveRecord(WifiSettings& r, ModuleKind kind, con
     s.keyFormat = v.keyFormat;
     s.wpaKey = v.wpaKey;
     if (!ssidFits) return "SSID Key length should be less than 32";
-    if (auto message = ValidateRecordSave(s)) return message;
+    if (auto message = validateRecordSave(s)) return message;
     if (v.encryptionIndex == static_cast<int>(EncryptionIndex::Wep64) ||
         v.encryptionIndex == static_cast<int>(EncryptionIndex::Wep128)) {
         r.setKey(v.keyIndex + 1, v.keyFormat == KeyFormat::Hex ? v.keyInUse : toHex(bytesOf(v.keyInUse)));
     }
 
     // WPA codes by kind.
-    putRaw(r, field::WPAAUTH, std::string(1, WpaAuthCode(kind, v.modeIndex, v.wpaAuthIndex)));
+    putRaw(r, field::WPAAUTH, std::string(1, wpaAuthCode(kind, v.modeIndex, v.wpaAuthIndex)));
     const char currentEnc = static_cast<char>(r.bytes()[field::WPAENC.offset]);
-    putRaw(r, field::WPAENC, std::string(1, WpaEncCode(kind, v.modeIndex, v.wpaAuthIndex, v.wpaEncIndex, currentEnc)));
+    putRaw(r, field::WPAENC, std::string(1, wpaEncCode(kind, v.modeIndex, v.wpaAuthIndex, v.wpaEncIndex, currentEnc)));
 
     if (kind != ModuleKind::Other) {
-        const std::string key = kind == ModuleKind::Inc ? EscapeForInc(v.wpaKey) : v.wpaKey;
+        const std::string key = kind == ModuleKind::Inc ? escapeForInc(v.wpaKey) : v.wpaKey;
         if (!r.setWpaKey(key)) return "WPA Key Length is too long";
     }
 

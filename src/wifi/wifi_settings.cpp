@@ -6,7 +6,7 @@
 
 namespace mst::wifi {
 
-ModuleKind IdentifyModuleKind(std::string_view reply)
+ModuleKind identifyModuleKind(std::string_view reply)
 {
     if (reply.find("Sollae") != std::string_view::npos) return ModuleKind::Sollae;
     if (reply.find("QUATECH") != std::string_view::npos) return ModuleKind::Quatech;
@@ -14,9 +14,9 @@ ModuleKind IdentifyModuleKind(std::string_view reply)
     return ModuleKind::Other;
 }
 
-std::optional<WifiSettings> WifiSettings::FromBytes(ByteView bytes)
+std::optional<WifiSettings> WifiSettings::fromBytes(ByteView bytes)
 {
-    if (bytes.size() != Size) return std::nullopt;
+    if (bytes.size() != kSize) return std::nullopt;
     WifiSettings s;
     std::copy(bytes.begin(), bytes.end(), s.m_bytes.begin());
     return s;
@@ -277,7 +277,7 @@ bool WifiSettings::setCountry(std::string_view code)
     return true;
 }
 
-std::string EscapeForInc(std::string_view text)
+std::string escapeForInc(std::string_view text)
 {
     std::string r;
     for (char c : text) {
@@ -287,36 +287,36 @@ std::string EscapeForInc(std::string_view text)
     return r;
 }
 
-std::vector<std::string> WifiModeList(ModuleKind kind)
+std::vector<std::string> wifiModeList(ModuleKind kind)
 {
     if (kind == ModuleKind::Inc) return {"adhoc", "infrastructure", "SoftAP"};
     return {"adhoc", "infrastructure"};
 }
 
-std::vector<std::string> WifiChannelList()
+std::vector<std::string> wifiChannelList()
 {
     std::vector<std::string> r;
     for (int c = 1; c <= 14; ++c) r.push_back(std::to_string(c));
     return r;
 }
 
-std::vector<std::string> WifiEncryptionList(bool elementWithoutWpa)
+std::vector<std::string> wifiEncryptionList(bool elementWithoutWpa)
 {
     if (elementWithoutWpa) return {"None", "WEP64", "WEP128"};
     return {"None", "WEP64", "WEP128", "WPA", "802.1x"};
 }
 
-std::vector<std::string> WifiAuthenticationList() { return {"None", "Open System", "Shared Key", "Both"}; }
+std::vector<std::string> wifiAuthenticationList() { return {"None", "Open System", "Shared Key", "Both"}; }
 
-std::vector<std::string> UsingKeyIdList(bool korean)
+std::vector<std::string> usingKeyIdList(bool korean)
 {
     if (korean) return {"키 ID 1", "키 ID 2", "키 ID 3", "키 ID 4"};
     return {"KEY ID 1", "KEY ID 2", "KEY ID 3", "KEY ID 4"};
 }
 
-std::vector<std::string> WepKeyFormatList() { return {"HEX", "ASCII"}; }
+std::vector<std::string> wepKeyFormatList() { return {"HEX", "ASCII"}; }
 
-std::vector<std::string> WpaAuthenticationList(ModuleKind kind, char eapTypeDigit)
+std::vector<std::string> wpaAuthenticationList(ModuleKind kind, char eapTypeDigit)
 {
     const bool enterprise = eapTypeDigit != '0';
     switch (kind) {
@@ -334,7 +334,7 @@ std::vector<std::string> WpaAuthenticationList(ModuleKind kind, char eapTypeDigi
     }
 }
 
-std::vector<std::string> WpaEncryptionList(ModuleKind kind, bool wpa2PskSelected, int firmwareLevel)
+std::vector<std::string> wpaEncryptionList(ModuleKind kind, bool wpa2PskSelected, int firmwareLevel)
 {
     switch (kind) {
     case ModuleKind::Quatech:
@@ -350,7 +350,7 @@ std::vector<std::string> WpaEncryptionList(ModuleKind kind, bool wpa2PskSelected
     }
 }
 
-std::vector<std::string> WifiBandList(ModuleKind kind)
+std::vector<std::string> wifiBandList(ModuleKind kind)
 {
     if (kind == ModuleKind::Quatech) return {"AUTO", "2.4GHz", "5GHz"};
     if (kind == ModuleKind::Inc) return {"2.4GHz", "5GHz"};
@@ -359,7 +359,7 @@ std::vector<std::string> WifiBandList(ModuleKind kind)
 
 static char digitChar(int v) { return static_cast<char>('0' + std::clamp(v, 0, 9)); }
 
-char WpaAuthCode(ModuleKind kind, int modeIndex, int wpaAuthIndex)
+char wpaAuthCode(ModuleKind kind, int modeIndex, int wpaAuthIndex)
 {
     switch (kind) {
     case ModuleKind::Quatech: return digitChar(wpaAuthIndex + 1);
@@ -368,11 +368,11 @@ char WpaAuthCode(ModuleKind kind, int modeIndex, int wpaAuthIndex)
     }
 }
 
-char WpaEncCode(ModuleKind kind, int modeIndex, int wpaAuthIndex, int wpaEncIndex, char current)
+char wpaEncCode(ModuleKind kind, int modeIndex, int wpaAuthIndex, int wpaEncIndex, char current)
 {
     switch (kind) {
     case ModuleKind::Quatech: {
-        char auth = WpaAuthCode(kind, modeIndex, wpaAuthIndex);
+        char auth = wpaAuthCode(kind, modeIndex, wpaAuthIndex);
         if (auth == '1') return digitChar(wpaEncIndex);
         if (auth == '2') return digitChar(wpaEncIndex + 1);
         return current;
@@ -382,7 +382,7 @@ char WpaEncCode(ModuleKind kind, int modeIndex, int wpaAuthIndex, int wpaEncInde
     }
 }
 
-char BandCode(ModuleKind kind, int bandIndex)
+char bandCode(ModuleKind kind, int bandIndex)
 {
     if (kind == ModuleKind::Quatech) return digitChar(bandIndex);
     if (kind == ModuleKind::Inc) return bandIndex == 1 ? '7' : '2';

@@ -20,8 +20,8 @@ namespace mst::wifi {
 enum class ModuleKind : int { None = 0, Sollae = 1, Quatech = 2, Inc = 3, Other = 4 };
 
 // Identification by reply text, first match wins; no reply at all is Other too.
-ModuleKind IdentifyModuleKind(std::string_view reply);
-inline bool IsRecordModule(ModuleKind k) { return static_cast<int>(k) >= 2; }
+ModuleKind identifyModuleKind(std::string_view reply);
+inline bool isRecordModule(ModuleKind k) { return static_cast<int>(k) >= 2; }
 
 // Field offsets and lengths of the record.
 struct Field {
@@ -42,13 +42,13 @@ using Ipv4 = std::array<uint8_t, 4>; // first octet first
 
 class WifiSettings {
 public:
-    static constexpr std::size_t Size = 1013;
+    static constexpr std::size_t kSize = 1013;
 
     WifiSettings() { m_bytes.fill(0); }
     // A record as received; anything but exactly 1013 bytes gives nothing.
-    static std::optional<WifiSettings> FromBytes(ByteView bytes);
+    static std::optional<WifiSettings> fromBytes(ByteView bytes);
 
-    const std::array<uint8_t, Size>& bytes() const { return m_bytes; }
+    const std::array<uint8_t, kSize>& bytes() const { return m_bytes; }
     ByteView view() const { return m_bytes; }
 
     std::string version() const;
@@ -149,31 +149,31 @@ private:
     void setAddress(Field f, const Ipv4& a);
     void put(Field f, std::string_view text, uint8_t fill);
 
-    std::array<uint8_t, Size> m_bytes{};
+    std::array<uint8_t, kSize> m_bytes{};
 };
 
 // INC modules take '"' and '/' preceded by '/'.
-std::string EscapeForInc(std::string_view text);
+std::string escapeForInc(std::string_view text);
 
 // The window's lists (index from 0).
-std::vector<std::string> WifiModeList(ModuleKind kind);
-std::vector<std::string> WifiChannelList();
-std::vector<std::string> WifiEncryptionList(bool elementWithoutWpa = false);
-std::vector<std::string> WifiAuthenticationList();
-std::vector<std::string> UsingKeyIdList(bool korean);
-std::vector<std::string> WepKeyFormatList();
+std::vector<std::string> wifiModeList(ModuleKind kind);
+std::vector<std::string> wifiChannelList();
+std::vector<std::string> wifiEncryptionList(bool elementWithoutWpa = false);
+std::vector<std::string> wifiAuthenticationList();
+std::vector<std::string> usingKeyIdList(bool korean);
+std::vector<std::string> wepKeyFormatList();
 // eapTypeDigit: the EAPTYPE character ('0' = no enterprise security).
-std::vector<std::string> WpaAuthenticationList(ModuleKind kind, char eapTypeDigit);
+std::vector<std::string> wpaAuthenticationList(ModuleKind kind, char eapTypeDigit);
 // wpa2PskSelected: QUATECH's list after "WPA2-PSK"; firmwareLevel: element modules' level.
-std::vector<std::string> WpaEncryptionList(ModuleKind kind, bool wpa2PskSelected, int firmwareLevel);
-std::vector<std::string> WifiBandList(ModuleKind kind);
+std::vector<std::string> wpaEncryptionList(ModuleKind kind, bool wpa2PskSelected, int firmwareLevel);
+std::vector<std::string> wifiBandList(ModuleKind kind);
 
 // Codes a save writes into WPAAUTH and WPAENC for a record module. `modeIndex` is the Wi-Fi
 // Mode selection (INC: 0 adhoc, 1 infrastructure, 2 SoftAP). WPAENC may stay as it was
 // (QUATECH after anything but WPA-PSK and WPA2-PSK): then `current` is returned.
-char WpaAuthCode(ModuleKind kind, int modeIndex, int wpaAuthIndex);
-char WpaEncCode(ModuleKind kind, int modeIndex, int wpaAuthIndex, int wpaEncIndex, char current);
+char wpaAuthCode(ModuleKind kind, int modeIndex, int wpaAuthIndex);
+char wpaEncCode(ModuleKind kind, int modeIndex, int wpaAuthIndex, int wpaEncIndex, char current);
 // BAND code of a band list selection; 0 when the kind has no band list.
-char BandCode(ModuleKind kind, int bandIndex);
+char bandCode(ModuleKind kind, int bandIndex);
 
 } // namespace mst::wifi

@@ -22,13 +22,13 @@ static std::optional<std::string> keyCheck(const SaveValues& v)
     }
 }
 
-std::optional<std::string> ValidateRecordSave(const SaveValues& v)
+std::optional<std::string> validateRecordSave(const SaveValues& v)
 {
     if (v.ssid.size() > 32) return "SSID Key length should be less than 32";
     if (v.extendedFieldsPresent && v.lpdQueue.size() > 34) return "LPD Queue Name is too long";
     return keyCheck(v);
 }
 
-std::optional<std::string> ValidateElementSave(const SaveValues& v) { return keyCheck(v); }
+std::optional<std::string> validateElementSave(const SaveValues& v) { return keyCheck(v); }
 
 } // namespace mst::wifi

@@ -8,7 +8,7 @@
 
 namespace mst::wifi {
 
-inline constexpr const char* ErrorTitle = "Error";
+inline constexpr const char* kErrorTitle = "Error";
 
 enum class EncryptionIndex : int { None = 0, Wep64 = 1, Wep128 = 2, Wpa = 3, Dot1x = 4 };
 enum class KeyFormat : int { Hex = 0, Ascii = 1 };
@@ -24,8 +24,8 @@ struct SaveValues {
 };
 
 // Record modules (kinds 2, 3, 4): SSID, then LPD queue (with extended fields), then keys.
-std::optional<std::string> ValidateRecordSave(const SaveValues& v);
+std::optional<std::string> validateRecordSave(const SaveValues& v);
 // Element modules (kind 1): the key checks only.
-std::optional<std::string> ValidateElementSave(const SaveValues& v);
+std::optional<std::string> validateElementSave(const SaveValues& v);
 
 } // namespace mst::wifi

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1: {
         StoredStreamList stored;
         ConfigExchange ex;
-        ex.command = CommandSearch;
+        ex.command = ConfigCommand::Search;
         ex.stored = &stored;
         auto first = AcceptReply(ex, 0x7F000001, in, settings());
         auto second = AcceptReply(ex, 0x7F000001, in, settings());
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: {
         StoredStreamList stored;
         ConfigExchange ex;
-        ex.command = CommandWrite;
+        ex.command = ConfigCommand::Write;
         if (in.size() >= 16) std::copy(in.begin() + 10, in.begin() + 16, ex.request.mac.begin());
         ex.request.replyAddress = 0x7F000001;
         ex.stored = &stored;
@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (in.empty()) break;
         const std::size_t cut = std::min<std::size_t>(in[0] * 8u, in.size() - 1);
         ByteView rest = in.subspan(1);
-        auto patched = PatchStoredStream(rest.first(cut), rest.subspan(cut), MaxDatagram - HeaderSize);
+        auto patched = PatchStoredStream(rest.first(cut), rest.subspan(cut), kMaxDatagram - kHeaderSize);
         if (patched) {
             DeviceConfig c;
-            if (patched->size() > MaxDatagram - HeaderSize || DecodeElements(*patched, c) != DecodeStatus::Ok)
+            if (patched->size() > kMaxDatagram - kHeaderSize || DecodeElements(*patched, c) != DecodeStatus::Ok)
                 std::abort();
         }
         break;

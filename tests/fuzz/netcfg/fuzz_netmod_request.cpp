@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto reply = module.handle(ByteView(data, size));
     if (reply) {
         ConfigExchange ex;
-        ex.command = CommandSearch;
+        ex.command = ConfigCommand::Search;
         if (AcceptReply(ex, 0x7F000001, *reply, s) != AcceptResult::Accepted) std::abort();
     }
     return 0;

@@ -30,7 +30,7 @@ public:
 
     PortKind kind() const override { return PortKind::Tcp; }
     bool isOpen() const override { return true; }
-    int verify() override { return 0; }
+    Verify verify() override { return Verify::Ok; }
     int write(ByteView data) override
     {
         written += data.size();

@@ -11,9 +11,9 @@ using namespace mst::wifi;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Bytes bytes(data, data + std::min<std::size_t>(size, WifiSettings::Size));
-    bytes.resize(WifiSettings::Size, ' ');
-    WifiSettings s = *WifiSettings::FromBytes(bytes);
+    Bytes bytes(data, data + std::min<std::size_t>(size, WifiSettings::kSize));
+    bytes.resize(WifiSettings::kSize, ' ');
+    WifiSettings s = *WifiSettings::fromBytes(bytes);
     const auto before = s.bytes();
 
     // Readers.
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s.setClientCert(v);
         s.setPrivateKey(v);
         s.setKey(static_cast<int>(n % 6), v);
-        s.setSsid(EscapeForInc(v));
+        s.setSsid(escapeForInc(v));
     }
     const long n = size ? static_cast<long>(data[0]) * 1000 - 5000 : 0;
     if (s.setTcpPort(n) && *s.tcpPort() != n) std::abort();

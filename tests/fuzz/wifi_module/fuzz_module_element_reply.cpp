@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ElementReply write = judgeWriteReply(reply);
     require((write == ElementReply::NoReply) == reply.empty());
     (void)decodeModuleInfo(read.element);
-    (void)IdentifyModuleKind(textOf(reply));
+    (void)identifyModuleKind(textOf(reply));
 
     ModuleReply direct;
     direct.bytes.assign(reply.begin(), reply.end());

@@ -12,7 +12,7 @@ public:
     PieceLink(PortKind kind, ByteView bytes, std::size_t piece) : m_kind(kind), m_bytes(bytes), m_piece(piece ? piece : 1) {}
     PortKind kind() const override { return m_kind; }
     bool isOpen() const override { return true; }
-    int verify() override { return 0; }
+    Verify verify() override { return Verify::Ok; }
     int write(ByteView) override { return 1; }
     int read(std::span<uint8_t> buffer) override
     {

@@ -35,9 +35,9 @@ bool sameOutside(const WifiSettings& a, const WifiSettings& b, std::size_t from,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Bytes bytes(data, data + std::min<std::size_t>(size, WifiSettings::Size));
-    bytes.resize(WifiSettings::Size, ' ');
-    const WifiSettings record = *WifiSettings::FromBytes(bytes);
+    Bytes bytes(data, data + std::min<std::size_t>(size, WifiSettings::kSize));
+    bytes.resize(WifiSettings::kSize, ' ');
+    const WifiSettings record = *WifiSettings::fromBytes(bytes);
     const std::string text(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 90));
 
     for (ModuleKind kind : {ModuleKind::Quatech, ModuleKind::Inc, ModuleKind::Other, ModuleKind::Sollae}) {
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // Enterprise fields run from EAPTYPE (302) to FASTSERVERS (634); AUTHENTICATION,
             // ENCRYPTION, WPAAUTH and WPAENC lie before them.
             if (!sameOutside(out, record, 0, 84) || !sameOutside(out, record, 86, 191) ||
-                !sameOutside(out, record, 193, 302) || !sameOutside(out, record, 635, WifiSettings::Size))
+                !sameOutside(out, record, 193, 302) || !sameOutside(out, record, 635, WifiSettings::kSize))
                 std::abort();
             (void)enterpriseLengthCheck(s);
             (void)refreshAfterEnterprise(out, kind);
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (auto c = countryIndexByCode(country)) checkFill(FillCountryChannels(*c, channel, band, mode), true);
             WifiSettings out = record;
             applyBandSave(out, bandForSave(band, mode, countryIndexByCode(country).value_or(-1), channel, text));
-            if (!sameOutside(out, record, 0, 670) || !sameOutside(out, record, 676, WifiSettings::Size)) std::abort();
+            if (!sameOutside(out, record, 0, 670) || !sameOutside(out, record, 676, WifiSettings::kSize)) std::abort();
         }
     }
     (void)bandAfterRecord(record.channel5g());
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)printerKeyFormatChanged(record, key, f, formats);
             WifiSettings out = record;
             printerKeyTyped(out, key, f, text);
-            if (!sameOutside(out, record, 0, 87) || !sameOutside(out, record, 191, WifiSettings::Size)) std::abort();
+            if (!sameOutside(out, record, 0, 87) || !sameOutside(out, record, 191, WifiSettings::kSize)) std::abort();
         }
     }
     (void)wpaKeyTyped(text);

@@ -2,7 +2,7 @@
 // port it does not have: a clear message and an exit code, never Qt's abort.
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace mst::test {
 namespace {

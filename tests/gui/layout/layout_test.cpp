@@ -249,7 +249,7 @@ TEST(Layout, MainWindowInEveryState)
             const std::string what = std::string(sim::printerCodeName(printer)) + " printer, " + name(lang);
             QtHost host;
             sim::PrinterFirmware firmware(settings, ui::testing::firmwareOptions(printer));
-            ui::testing::FirmwareMainLinks links(firmware, SystemClock::instance(), settings.challengeMask);
+            ui::testing::FirmwarePortLinks links(firmware, SystemClock::instance(), settings.challengeMask);
             CR27SerialSetDlg dlg(host, links, [](std::string_view) { return PortConflict{}; }, {}, lang);
             Shown shown(dlg);
             QtDialogView& v = shown.view();

@@ -41,7 +41,7 @@ struct GuiRig {
     QtHost host;
     ProtocolSettings settings;
     sim::PrinterFirmware firmware;
-    ui::testing::FirmwareMainLinks links;
+    ui::testing::FirmwarePortLinks links;
     CR27SerialSetDlg dlg;
 };
 

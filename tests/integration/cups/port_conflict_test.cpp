@@ -7,40 +7,19 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/printer_queues.h"
-
-extern char** environ;
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace mst {
 namespace {
 
 namespace fs = std::filesystem;
-
-int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
-{
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    for (const auto& e : extraEnv) envStore.push_back(e);
-    std::vector<char*> env;
-    for (auto& e : envStore) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> cargs;
-    for (auto& a : args) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, cargs[0], nullptr, nullptr, cargs.data(), env.data()) != 0) return -1;
-    int st = 0;
-    if (waitpid(pid, &st, 0) != pid) return -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 bool canConnect(const std::string& path)
 {
@@ -57,11 +36,9 @@ bool canConnect(const std::string& path)
 // own so that such queues can be made on a machine without the real backend.
 class PrivateCupsd {
 public:
-    PrivateCupsd()
+    PrivateCupsd() : m_dir(m_temp.path())
     {
-        char tmpl[] = "/tmp/mst-cupsd-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        m_dir = tmpl;
+        if (m_dir.empty()) return;
         for (const char* d : {"conf", "cache", "state", "spool", "log", "doc", "serverbin/backend"})
             fs::create_directories(m_dir / d);
         fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
@@ -88,16 +65,6 @@ public:
         files.close();
     }
 
-    ~PrivateCupsd()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int st = 0;
-            waitpid(m_pid, &st, 0);
-        }
-        std::error_code ec;
-        if (!m_dir.empty()) fs::remove_all(m_dir, ec);
-    }
 
     // Starts cupsd in the foreground and waits (bounded) until its socket answers.
     bool start(std::string* why)
@@ -110,18 +77,13 @@ public:
         }
         const std::string conf = (m_dir / "conf/cupsd.conf").string();
         const std::string files = (m_dir / "conf/cups-files.conf").string();
-        char* argv[] = {const_cast<char*>("/usr/sbin/cupsd"), const_cast<char*>("-f"), const_cast<char*>("-c"),
-                        const_cast<char*>(conf.c_str()), const_cast<char*>("-s"), const_cast<char*>(files.c_str()),
-                        nullptr};
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+        if (!m_cupsd.start("/usr/sbin/cupsd", {"-f", "-c", conf, "-s", files})) {
             *why = "cannot start cupsd";
             return false;
         }
         for (int i = 0; i < 200; ++i) { // at most 10 s
             if (canConnect(m_socket)) return true;
-            int st = 0;
-            if (waitpid(m_pid, &st, WNOHANG) == m_pid) {
-                m_pid = 0;
+            if (!m_cupsd.running()) {
                 *why = "cupsd ended at start: " + log();
                 return false;
             }
@@ -133,7 +95,7 @@ public:
 
     bool addQueue(const std::string& name, const std::string& uri)
     {
-        return runProgram({"/usr/sbin/lpadmin", "-p", name, "-v", uri, "-E"}, {"CUPS_SERVER=" + m_socket}) == 0;
+        return test::run("/usr/sbin/lpadmin", {"-p", name, "-v", uri, "-E"}, {{"CUPS_SERVER", m_socket}}).exitCode == 0;
     }
 
     const std::string& socketPath() const { return m_socket; }
@@ -145,9 +107,10 @@ public:
     }
 
 private:
+    test::TempDir m_temp;
     fs::path m_dir;
     std::string m_socket;
-    pid_t m_pid = 0;
+    test::ChildProcess m_cupsd; // declared after the folder: stopped before the folder goes
 };
 
 class CupsConflictTest : public testing::Test {
@@ -208,9 +171,7 @@ class FakeScheduler {
 public:
     explicit FakeScheduler(std::string reply) : m_reply(std::move(reply))
     {
-        m_path = testing::TempDir() + "mst-fake-cupsd-" + std::to_string(getpid()) + "-" +
-                 std::to_string(s_count++) + ".sock";
-        unlink(m_path.c_str());
+        m_path = m_dir.path() + "/cups.sock";
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -245,8 +206,8 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    static inline int s_count = 0;
     std::string m_reply;
+    test::TempDir m_dir;
     std::string m_path;
     int m_fd = -1;
     std::atomic<bool> m_stop{false};

@@ -97,7 +97,7 @@ TEST_F(DecodeCapturedReply, HeaderElementsAndRecordAsJson)
             sawMaskedPassphrase = data.front() == '(' && data.ends_with(" bytes)");
         }
     }
-    EXPECT_EQ(total, reply.size() - HeaderSize);
+    EXPECT_EQ(total, reply.size() - kHeaderSize);
     EXPECT_TRUE(sawAddress);
     EXPECT_TRUE(sawMaskedPassphrase);
 
@@ -133,17 +133,17 @@ TEST_F(DecodeCapturedReply, DamagedRepliesFailClearly)
     };
     auto cut = [this](std::size_t n) { return Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(n)); };
     Bytes oversized = reply;
-    oversized.resize(MaxDatagram + 1, 0);
+    oversized.resize(kMaxDatagram + 1, 0);
     struct Case {
         const char* name;
         Bytes datagram;
         const char* message;
     } cases[] = {
         {"cut inside its last element", cut(reply.size() - 5), "runs past the end"},
-        {"a flipped body byte", flip(HeaderSize + 20), "CRC is wrong"},
+        {"a flipped body byte", flip(kHeaderSize + 20), "CRC is wrong"},
         {"a flipped header CRC", flip(8), ""},
         {"a wrong magic", flip(2), "wrong magic"},
-        {"shorter than its header", cut(HeaderSize - 1), "this file has 31"},
+        {"shorter than its header", cut(kHeaderSize - 1), "this file has 31"},
         {"empty", {}, "this file has 0"},
         {"longer than a datagram", oversized, "this file has more"},
     };
@@ -156,7 +156,7 @@ TEST_F(DecodeCapturedReply, DamagedRepliesFailClearly)
         expectNoSecret(r);
 
         ConfigExchange ex;
-        ex.command = CommandSearch;
+        ex.command = ConfigCommand::Search;
         EXPECT_EQ(AcceptReply(ex, 0x7F000001, k.datagram, s), AcceptResult::Dropped);
         EXPECT_TRUE(ex.modules.empty());
     }

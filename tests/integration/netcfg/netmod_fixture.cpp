@@ -35,9 +35,9 @@ std::optional<LoopbackUdp::Datagram> SimulatedModule::exchange(ByteView request)
 SearchOutcome search(const SimulatedModule& m, netcfg::StoredStreamList& stored, const ProtocolSettings& s)
 {
     SearchOutcome o;
-    o.ex.command = netcfg::CommandSearch;
+    o.ex.command = netcfg::ConfigCommand::Search;
     o.ex.stored = &stored;
-    o.reply = m.exchange(netcfg::BuildSearchRequest());
+    o.reply = m.exchange(netcfg::buildSearchRequest());
     if (o.reply) o.result = netcfg::AcceptReply(o.ex, o.reply->sender, o.reply->bytes, s);
     return o;
 }

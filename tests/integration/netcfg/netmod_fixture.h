@@ -9,7 +9,10 @@
 
 #include "core/protocol_settings.h"
 #include "netcfg/config_exchange.h"
-#include "programs.h"
+#include "support/child_process.h"
+#include "support/loopback.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
 namespace mst::test {
 
@@ -34,13 +37,6 @@ inline const std::string kModuleConfig = "# a Wi-Fi product with two ports\n"
                                          "port0_mode = 1\n"
                                          "port1_local_port = 9101\n"
                                          "port1_mode = 3\n";
-
-inline ProtocolSettings protocolSettings()
-{
-    auto loaded = loadProtocolSettings();
-    EXPECT_TRUE(loaded.settings) << loaded.error;
-    return loaded.settings.value_or(ProtocolSettings{});
-}
 
 class SimulatedModule {
 public:

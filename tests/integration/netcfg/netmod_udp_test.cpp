@@ -64,9 +64,9 @@ WriteOutcome write(const SimulatedModule& m, const DeviceConfig& record, StoredS
                    const ProtocolSettings& s)
 {
     WriteOutcome o;
-    auto request = BuildWriteRequest(record, stored, s);
+    auto request = buildWriteRequest(record, stored, s);
     EXPECT_EQ(request.error, WriteRequestError::None);
-    o.ex.command = CommandWrite;
+    o.ex.command = ConfigCommand::Write;
     o.ex.request = record;
     o.ex.stored = &stored;
     o.reply = m.exchange(request.datagram);
@@ -89,7 +89,7 @@ TEST(NetworkModuleOverUdp, SearchReportsTheConfiguredModule)
     const auto& h = found.ex.modules[0].header;
     EXPECT_TRUE(h.isReply());
     EXPECT_FALSE(h.doNotStore());
-    EXPECT_EQ(h.command(), CommandSearch);
+    EXPECT_EQ(h.command(), 1) << "search";
     EXPECT_EQ(h.status(), 0);
     EXPECT_EQ(h.mac(), kModuleMac);
     EXPECT_EQ(h.modelByte(), 0x15);
@@ -150,7 +150,7 @@ TEST(NetworkModuleOverUdp, WriteStatusAndWhatTheNextSearchShows)
         ASSERT_EQ(w.result, AcceptResult::Accepted);
         EXPECT_TRUE(w.ex.replyReceived);
         const auto& h = w.ex.modules[0].header;
-        EXPECT_EQ(h.command(), CommandWrite);
+        EXPECT_EQ(h.command(), 3) << "write";
         EXPECT_EQ(h.status(), k.status);
         EXPECT_EQ(h.mac(), kModuleMac);
 
@@ -182,10 +182,10 @@ TEST(NetworkModuleOverUdp, DamagedDatagramsGetNoReplyAndTheModuleKeepsAnswering)
     StoredStreamList stored;
     auto found = search(m, stored, s);
     ASSERT_EQ(found.result, AcceptResult::Accepted);
-    const Bytes searchRequest = BuildSearchRequest();
+    const Bytes searchRequest = buildSearchRequest();
     const DeviceConfig record = edited(found.ex.modules[0].config);
-    const Bytes writeRequest = BuildWriteRequest(record, stored, s).datagram;
-    ASSERT_GT(writeRequest.size(), HeaderSize + 100);
+    const Bytes writeRequest = buildWriteRequest(record, stored, s).datagram;
+    ASSERT_GT(writeRequest.size(), kHeaderSize + 100);
 
     auto flip = [](Bytes d, std::size_t at) {
         d.at(at) ^= 0x20;
@@ -193,19 +193,19 @@ TEST(NetworkModuleOverUdp, DamagedDatagramsGetNoReplyAndTheModuleKeepsAnswering)
     };
     auto cut = [](const Bytes& d, std::size_t n) { return Bytes(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(n)); };
     Bytes oversized = writeRequest;
-    oversized.resize(MaxDatagram + 1, 0);
+    oversized.resize(kMaxDatagram + 1, 0);
     struct Case {
         const char* name;
         Bytes datagram;
     } cases[] = {
-        {"write with a flipped body byte", flip(writeRequest, HeaderSize + 40)},
+        {"write with a flipped body byte", flip(writeRequest, kHeaderSize + 40)},
         {"write with a flipped last byte", flip(writeRequest, writeRequest.size() - 1)},
         {"write with a flipped header CRC", flip(writeRequest, 8)},
         {"write cut short", cut(writeRequest, writeRequest.size() - 3)},
         {"write for another module", flip(writeRequest, 15)},
         {"write longer than a datagram may be", oversized},
         {"search with a wrong magic", flip(searchRequest, 1)},
-        {"search shorter than its header", cut(searchRequest, HeaderSize - 1)},
+        {"search shorter than its header", cut(searchRequest, kHeaderSize - 1)},
         {"empty datagram", {}},
         {"the module's own reply sent back", found.reply->bytes},
     };
@@ -217,13 +217,13 @@ TEST(NetworkModuleOverUdp, DamagedDatagramsGetNoReplyAndTheModuleKeepsAnswering)
         auto next = search(m, stored, s);
         ASSERT_TRUE(next.reply) << "the module stopped answering";
         ASSERT_EQ(next.result, AcceptResult::Accepted);
-        EXPECT_EQ(next.ex.modules[0].header.command(), CommandSearch);
+        EXPECT_EQ(next.ex.modules[0].header.command(), 1) << "search";
         expectAsConfigured(next.ex.modules[0].config);
     }
     // A sound write still goes through afterwards, and no reply to a damaged datagram is left over.
     auto w = write(m, record, stored, s);
     ASSERT_EQ(w.result, AcceptResult::Accepted);
-    EXPECT_EQ(w.ex.modules[0].header.command(), CommandWrite);
+    EXPECT_EQ(w.ex.modules[0].header.command(), 3) << "write";
     EXPECT_EQ(w.ex.modules[0].header.status(), 0);
     expectEdited(w.ex.modules[0].config);
     EXPECT_FALSE(m.receive(300)) << "a datagram more than the requests asked for";
@@ -242,7 +242,7 @@ TEST(NetworkModuleOverUdp, DoNotStoreRepliesLeaveNoStreamToWriteFrom)
     ASSERT_EQ(found.result, AcceptResult::Accepted);
     EXPECT_TRUE(found.ex.modules[0].header.doNotStore());
     EXPECT_EQ(stored.find(kModuleMac), nullptr);
-    EXPECT_EQ(BuildWriteRequest(edited(found.ex.modules[0].config), stored, s).error,
+    EXPECT_EQ(buildWriteRequest(edited(found.ex.modules[0].config), stored, s).error,
               WriteRequestError::NoStoredStream);
 }
 

@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "programs.h"
+#include "support/child_process.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 #include "wpa_reference.h"
 
 using namespace mst::test;

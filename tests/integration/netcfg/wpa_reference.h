@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "programs.h"
+#include "support/child_process.h"
 
 namespace mst::test {
 

@@ -15,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "child_process.h"
+#include "support/child_process.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
 
 namespace mst::test {
 
@@ -28,28 +30,8 @@ inline const char* viaName(Via v)
 
 inline void PrintTo(Via v, std::ostream* os) { *os << viaName(v); }
 
-inline std::string mstPath() { return MST_BINARY_DIR "/bin/mst"; }
-inline std::string simPath() { return MST_BINARY_DIR "/bin/mst-sim"; }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string t = (std::filesystem::temp_directory_path() / "mst-it-XXXXXX").string();
-        if (::mkdtemp(t.data())) m_path = t;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+inline std::string mstPath() { return programPath("mst"); }
+inline std::string simPath() { return programPath("mst-sim"); }
 
 class SimPrinter {
 public:

@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "core/clock.h"
 #include "core/protocol_settings.h"
 #include "link/usb_link.h"
 #include "sim_fixture.h"
+#include "support/environment.h"
 
 namespace mst::test {
 namespace {
@@ -31,15 +33,12 @@ class UsbReplug : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto load = loadProtocolSettings();
-        ASSERT_TRUE(load.settings) << load.error;
-        mask = load.settings->challengeMask;
+        mask = protocolSettings().challengeMask;
         // The printer takes its data slowly, as one busy printing does, so that the write
         // is still going when the test pulls the plug.
         ASSERT_TRUE(sim.start(Via::Usb, {"--read-pause", "10"}));
-        ::setenv("MST_USB_ROOT", sim.usbRoot().c_str(), 1);
+        usbRoot.emplace("MST_USB_ROOT", sim.usbRoot());
     }
-    void TearDown() override { ::unsetenv("MST_USB_ROOT"); }
 
     // Waits (bounded) until the printer has received at least `bytes` on USB.
     bool waitForReceived(std::size_t bytes)
@@ -53,13 +52,14 @@ protected:
 
     ChallengeMask mask{};
     SimPrinter sim;
+    std::optional<ScopedEnv> usbRoot; // put back when the test ends
 };
 
 TEST_F(UsbReplug, WriteResumesAfterReplugAndEveryByteArrives)
 {
     UsbLink link(SystemClock::instance(), mask);
-    ASSERT_EQ(link.open(), 0) << link.lastError();
-    ASSERT_EQ(link.verify(), 0);
+    ASSERT_EQ(link.open(), UsbOpen::Ok) << link.lastError();
+    ASSERT_EQ(link.verify(), Verify::Ok);
     const std::size_t challengeBytes = sim.receivedHex("usb").size() / 2;
 
     const Bytes data = payload(256 * 1024);
@@ -91,7 +91,7 @@ TEST_F(UsbReplug, WriteResumesAfterReplugAndEveryByteArrives)
 TEST_F(UsbReplug, PrinterThatNeverReturnsEndsTheWrite)
 {
     UsbLink link(SystemClock::instance(), mask);
-    ASSERT_EQ(link.open(), 0) << link.lastError();
+    ASSERT_EQ(link.open(), UsbOpen::Ok) << link.lastError();
     sim.process().signal(SIGUSR1);
     ASSERT_TRUE(sim.process().waitForLine("usb: unplugged", 10000));
     const auto started = std::chrono::steady_clock::now();

@@ -11,17 +11,13 @@
 #include "core/protocol_settings.h"
 #include "sim/firmware_link.h"
 #include "sim/printer_firmware.h"
+#include "support/programs.h"
 #include "ui/main_dlg.h"
 #include "ui/scripted_host.h"
 
 namespace mst::ui::testing {
 
-inline ProtocolSettings protocolSettings()
-{
-    const ProtocolSettingsLoad load = loadProtocolSettings();
-    if (!load.settings) ADD_FAILURE() << load.error;
-    return load.settings.value_or(ProtocolSettings{});
-}
+using mst::test::protocolSettings;
 
 inline sim::FirmwareOptions firmwareOptions(sim::PrinterCode emulation, std::string model = "RX-D4")
 {
@@ -32,24 +28,24 @@ inline sim::FirmwareOptions firmwareOptions(sim::PrinterCode emulation, std::str
 }
 
 // The window's three transports, each a FirmwareLink; the opens record what they were given.
-class FirmwareMainLinks final : public MainLinks {
+class FirmwarePortLinks final : public PortLinks {
 public:
-    FirmwareMainLinks(sim::PrinterFirmware& firmware, Clock& clock, const ChallengeMask& mask)
+    FirmwarePortLinks(sim::PrinterFirmware& firmware, Clock& clock, const ChallengeMask& mask)
         : serial(firmware, PortKind::Serial, clock, mask),
           usb(firmware, PortKind::Usb, clock, mask),
           tcp(firmware, PortKind::Tcp, clock, mask)
     {
     }
-    int openSerial(const SerialLineSettings& settings) override
+    SerialOpen openSerial(const SerialLineSettings& settings) override
     {
         serialOpens.push_back(settings);
-        return serial.open();
+        return serial.openSerial();
     }
-    int openUsb() override { return usb.open(); }
-    int openTcp(const std::string& address, uint16_t port) override
+    UsbOpen openUsb() override { return usb.openUsb(); }
+    TcpOpen openTcp(const std::string& address, uint16_t port) override
     {
         tcpOpens.push_back(address + ":" + std::to_string(port));
-        return tcp.open();
+        return tcp.openTcp();
     }
     PrinterLink& link(PortKind kind) override { return fw(kind); }
     sim::FirmwareLink& fw(PortKind kind)
@@ -119,7 +115,7 @@ struct MainWindowRig {
     ProtocolSettings settings;
     std::unique_ptr<sim::PrinterFirmware> firmware;
     std::vector<std::unique_ptr<sim::PrinterFirmware>> retired;
-    FirmwareMainLinks links;
+    FirmwarePortLinks links;
     std::vector<std::string> conflictChecks;
     PortConflict conflictAnswer;
     CR27SerialSetDlg dlg;

@@ -377,10 +377,12 @@ TEST(MainWindow, PortNamesLineSettingsAndAddressReachTheTransports)
     const SerialLineSettings& s = rig.links.serialOpens[0];
     EXPECT_EQ(s.device, "/dev/pts/7");
     EXPECT_EQ(s.baud, 115200);
-    EXPECT_EQ(s.parityIndex, 2);
-    EXPECT_EQ(s.dataBitsIndex, 0);
-    EXPECT_EQ(s.stopBitsIndex, 1);
-    EXPECT_EQ(s.flowIndex, 1);
+    // The lists' third parity ("EVEN"), first data bits ("7"), second stop bits ("2") and
+    // second flow control ("Xon/Xoff").
+    EXPECT_EQ(s.parity, Parity::Even);
+    EXPECT_EQ(s.dataBits, DataBits::Seven);
+    EXPECT_EQ(s.stopBits, StopBits::Two);
+    EXPECT_EQ(s.flow, FlowControl::XonXoff);
     EXPECT_EQ(rig.links.serialOpens[1].device, "/dev/ttyS0"); // unmapped COM1
     EXPECT_EQ(rig.conflictChecks, (std::vector<std::string>{"/dev/pts/7", "/dev/ttyS0"}));
 

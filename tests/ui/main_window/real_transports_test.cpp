@@ -13,8 +13,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "link/link_factory.h"
 #include "main_window_rig.h"
-#include "ui/main_links.h"
+#include "support/environment.h"
+#include "support/temp_dir.h"
+#include "support/loopback.h"
 
 namespace mst::ui {
 namespace {
@@ -26,8 +29,7 @@ class GarbageScheduler {
 public:
     GarbageScheduler()
     {
-        m_path = ::testing::TempDir() + "mst-garbage-cupsd-" + std::to_string(getpid()) + ".sock";
-        unlink(m_path.c_str());
+        m_path = m_dir.path() + "/cups.sock";
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -56,6 +58,7 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    test::TempDir m_dir;
     std::string m_path;
     int m_fd = -1;
     std::thread m_thread;
@@ -64,26 +67,22 @@ private:
 TEST(MainWindowRealTransports, MissingDevicesAndABrokenSchedulerEachGetTheirMessage)
 {
     // No USB printer: an empty device tree.
-    const std::filesystem::path usbRoot = std::filesystem::path(::testing::TempDir()) / "mst-empty-usb-root";
+    const test::TempDir dir;
+    const std::filesystem::path usbRoot = dir.path();
     std::filesystem::create_directories(usbRoot / "sys" / "class" / "usbmisc");
     std::filesystem::create_directories(usbRoot / "dev");
-    ::setenv("MST_USB_ROOT", usbRoot.c_str(), 1);
+    const test::ScopedEnv usbRootEnv("MST_USB_ROOT", usbRoot.string());
 
     // A TCP port on loopback that refuses: bound, never listening.
-    const int refusing = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(refusing, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    getsockname(refusing, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int tcpPort = ntohs(addr.sin_port);
+    const test::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    const int tcpPort = refusing.port();
 
     GarbageScheduler scheduler;
     ManualClock clock;
     ScriptedHost host(clock);
     const ProtocolSettings settings = testing::protocolSettings();
-    SystemMainLinks links(clock, settings.challengeMask);
+    SystemPortLinks links(clock, settings.challengeMask);
     PortMap map;
     map.paths[1] = "/nonexistent/mst-test-tty";
     const std::string server = scheduler.path();
@@ -119,8 +118,6 @@ TEST(MainWindowRealTransports, MissingDevicesAndABrokenSchedulerEachGetTheirMess
     EXPECT_TRUE(v.isEnabled(C::kPort));
     EXPECT_FALSE(v.isEnabled(C::kClosePort));
     EXPECT_FALSE(v.closed());
-    close(refusing);
-    ::unsetenv("MST_USB_ROOT");
 }
 
 } // namespace

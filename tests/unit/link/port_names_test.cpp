@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "link/link_factory.h"
 #include "link/port_names.h"
 
 using namespace mst;
@@ -34,44 +33,5 @@ TEST(PortNames, MalformedMapsAreRejectedByName)
         EXPECT_NE(fromOption.error.find(bad), std::string::npos) << bad;
         const PortMapResult fromEnv = buildPortMap({}, bad);
         EXPECT_NE(fromEnv.error.find("MST_PORT_MAP"), std::string::npos) << bad;
-    }
-}
-
-TEST(LinkFactory, PortStrings)
-{
-    PortMap map;
-    map.paths[3] = "/dev/rfcomm0";
-    struct Case {
-        const char* port;
-        PortKind kind;
-        const char* describe; // empty: the string is refused
-    } cases[] = {
-        {"COM1", PortKind::Serial, "/dev/ttyS0"},
-        {"COM3", PortKind::Serial, "/dev/rfcomm0"},
-        {"/dev/pts/4", PortKind::Serial, "/dev/pts/4"},
-        {"USB", PortKind::Usb, "USB"},
-        {"tcp:127.0.0.1", PortKind::Tcp, "127.0.0.1:9100"},
-        {"tcp:192.168.10.222:9200", PortKind::Tcp, "192.168.10.222:9200"},
-        {"tcp:printer.local", PortKind::None, ""},
-        {"tcp:127.0.0.1:0", PortKind::None, ""},
-        {"tcp:127.0.0.1:65536", PortKind::None, ""},
-        {"tcp:127.0.0.1:", PortKind::None, ""},
-        {"LPT1", PortKind::None, ""},
-        {"", PortKind::None, ""},
-    };
-    for (const auto& c : cases) {
-        const PortResolution r = resolvePort(c.port, map);
-        if (*c.describe == '\0') {
-            EXPECT_FALSE(r.port) << c.port;
-            EXPECT_FALSE(r.error.empty()) << c.port;
-            continue;
-        }
-        ASSERT_TRUE(r.port) << c.port << ": " << r.error;
-        EXPECT_EQ(r.port->kind, c.kind) << c.port;
-        EXPECT_EQ(r.port->describe(), c.describe) << c.port;
-        ManualClock clock;
-        const PortLink link = makePortLink(*r.port, SerialLineSettings{}, clock, ChallengeMask{});
-        ASSERT_TRUE(link.link && link.open && link.close) << c.port;
-        EXPECT_EQ(link.link->kind(), c.kind) << c.port;
     }
 }

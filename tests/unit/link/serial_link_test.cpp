@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "link/serial_link.h"
-#include "pty_peer.h"
+#include "support/pty_peer.h"
 
 using namespace mst;
 using mst::test::PtyPeer;
@@ -45,9 +45,9 @@ protected:
         }
     }
 
-    int openLink()
+    SerialOpen openLink()
     {
-        const int r = link.open(settings);
+        const SerialOpen r = link.open(settings);
         received.clear();
         return r;
     }
@@ -75,7 +75,7 @@ TEST_F(SerialLinkTest, OpenWakesThePrinterAndPassesTheChallenge)
             pty.send(reply);
         }
     });
-    ASSERT_EQ(link.open(settings), 0) << link.lastError();
+    ASSERT_EQ(link.open(settings), SerialOpen::Ok) << link.lastError();
     EXPECT_TRUE(link.isOpen());
     ASSERT_EQ(seen.size(), 11u);
     // The wake-up, then the 9-byte frame.
@@ -86,11 +86,11 @@ TEST_F(SerialLinkTest, OpenWakesThePrinterAndPassesTheChallenge)
     EXPECT_EQ(clock.sleptMs(), 450u);
 }
 
-TEST_F(SerialLinkTest, ChallengeFailuresGiveTwoAndLeaveTheLinkOpen)
+TEST_F(SerialLinkTest, ChallengeFailuresLeaveTheLinkOpen)
 {
     for (Answer a : {Answer::Wrong, Answer::None}) {
         answer = a;
-        EXPECT_EQ(openLink(), 2);
+        EXPECT_EQ(openLink(), SerialOpen::ChallengeFailed);
         EXPECT_TRUE(link.isOpen()) << "the caller closes";
         EXPECT_NE(link.lastError().find("challenge"), std::string::npos);
         link.close();
@@ -100,7 +100,7 @@ TEST_F(SerialLinkTest, ChallengeFailuresGiveTwoAndLeaveTheLinkOpen)
 
 TEST_F(SerialLinkTest, WakeUpOnlyAfterMoreThanSixtySeconds)
 {
-    ASSERT_EQ(openLink(), 0);
+    ASSERT_EQ(openLink(), SerialOpen::Ok);
     struct Step {
         uint64_t gapMs;
         bool wakes;
@@ -119,7 +119,7 @@ TEST_F(SerialLinkTest, WakeUpOnlyAfterMoreThanSixtySeconds)
 
 TEST_F(SerialLinkTest, WritesGoOutInPiecesOf64)
 {
-    ASSERT_EQ(openLink(), 0);
+    ASSERT_EQ(openLink(), SerialOpen::Ok);
     clock.setOnAdvance({});
     Bytes data(130);
     std::iota(data.begin(), data.end(), uint8_t{0});
@@ -130,7 +130,7 @@ TEST_F(SerialLinkTest, WritesGoOutInPiecesOf64)
 
 TEST_F(SerialLinkTest, PieceNotAcceptedWithinASecondFailsTheWrite)
 {
-    ASSERT_EQ(openLink(), 0);
+    ASSERT_EQ(openLink(), SerialOpen::Ok);
     clock.setOnAdvance({});
     // Nobody reads the far side, so the tty's queues fill up and a piece stalls.
     const Bytes data(512 * 1024, 'x');
@@ -142,7 +142,7 @@ TEST_F(SerialLinkTest, PieceNotAcceptedWithinASecondFailsTheWrite)
 
 TEST_F(SerialLinkTest, WriteDiscardsStaleInputButKeepsLaterReplies)
 {
-    ASSERT_EQ(openLink(), 0);
+    ASSERT_EQ(openLink(), SerialOpen::Ok);
     clock.setOnAdvance({});
     uint8_t buf[256];
     pty.send(bytesOf("stale"));
@@ -159,23 +159,27 @@ TEST_F(SerialLinkTest, LineSettingsReachTheTty)
     // A pseudo-terminal keeps the speed, the stop bits and the input flags but forces 8 data
     // bits without parity, so parity shows here only as parity checking (INPCK).
     struct Case {
-        int baud, parity, dataBits, stopBits, flow;
+        int baud;
+        Parity parity;
+        DataBits dataBits;
+        StopBits stopBits;
+        FlowControl flow;
         speed_t speed;
         bool twoStopBits;
         tcflag_t iflagSet, iflagClear;
     } cases[] = {
-        {19200, 0, 1, 0, 0, B19200, false, 0, INPCK | IXON | IXOFF},
-        {9600, 2, 0, 1, 1, B9600, true, INPCK | IXON | IXOFF, 0},
-        {115200, 1, 1, 0, 0, B115200, false, INPCK, IXON | IXOFF},
-        {1200, 0, 1, 1, 1, B1200, true, IXON | IXOFF, INPCK},
+        {19200, Parity::None, DataBits::Eight, StopBits::One, FlowControl::DtrDsr, B19200, false, 0, INPCK | IXON | IXOFF},
+        {9600, Parity::Even, DataBits::Seven, StopBits::Two, FlowControl::XonXoff, B9600, true, INPCK | IXON | IXOFF, 0},
+        {115200, Parity::Odd, DataBits::Eight, StopBits::One, FlowControl::DtrDsr, B115200, false, INPCK, IXON | IXOFF},
+        {1200, Parity::None, DataBits::Eight, StopBits::Two, FlowControl::XonXoff, B1200, true, IXON | IXOFF, INPCK},
     };
     for (const auto& c : cases) {
         settings.baud = c.baud;
-        settings.parityIndex = c.parity;
-        settings.dataBitsIndex = c.dataBits;
-        settings.stopBitsIndex = c.stopBits;
-        settings.flowIndex = c.flow;
-        ASSERT_EQ(openLink(), 0) << c.baud;
+        settings.parity = c.parity;
+        settings.dataBits = c.dataBits;
+        settings.stopBits = c.stopBits;
+        settings.flow = c.flow;
+        ASSERT_EQ(openLink(), SerialOpen::Ok) << c.baud;
         termios tio{};
         ASSERT_EQ(::tcgetattr(pty.slaveFd(), &tio), 0);
         EXPECT_EQ(::cfgetospeed(&tio), c.speed) << c.baud;
@@ -183,7 +187,7 @@ TEST_F(SerialLinkTest, LineSettingsReachTheTty)
         EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u) << "no hardware flow control";
         EXPECT_EQ(tio.c_iflag & c.iflagSet, c.iflagSet) << c.baud;
         EXPECT_EQ(tio.c_iflag & c.iflagClear, 0u) << c.baud;
-        if (c.flow == 1) {
+        if (c.flow == FlowControl::XonXoff) {
             EXPECT_EQ(tio.c_cc[VSTART], 0x11);
             EXPECT_EQ(tio.c_cc[VSTOP], 0x13);
         }
@@ -193,23 +197,23 @@ TEST_F(SerialLinkTest, LineSettingsReachTheTty)
 
 TEST_F(SerialLinkTest, OpenFailures)
 {
-    // Not a baud rate of the list: -1, and the port stays held until close.
+    // Not a baud rate of the list: refused, and the port stays held until close.
     settings.baud = 300;
-    EXPECT_EQ(openLink(), -1);
+    EXPECT_EQ(openLink(), SerialOpen::Failed);
     EXPECT_TRUE(link.isOpen());
     SerialLink other(clock, kMask);
     SerialLineSettings good = settings;
     good.baud = 19200;
-    EXPECT_EQ(other.open(good), -1) << "a held port cannot be opened twice";
+    EXPECT_EQ(other.open(good), SerialOpen::Failed) << "a held port cannot be opened twice";
     EXPECT_NE(other.lastError().find("in use"), std::string::npos) << other.lastError();
     EXPECT_FALSE(other.isOpen());
     link.close();
-    EXPECT_EQ(other.open(good), 0) << other.lastError();
+    EXPECT_EQ(other.open(good), SerialOpen::Ok) << other.lastError();
     other.close();
 
     settings.device = "/nonexistent/ttyS9";
     settings.baud = 19200;
-    EXPECT_EQ(openLink(), -1);
+    EXPECT_EQ(openLink(), SerialOpen::Failed);
     EXPECT_FALSE(link.isOpen());
     EXPECT_NE(link.lastError().find("/nonexistent/ttyS9"), std::string::npos);
 }

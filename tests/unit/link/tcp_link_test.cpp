@@ -11,73 +11,22 @@
 #include <thread>
 
 #include "link/tcp_link.h"
+#include "support/loopback.h"
+#include "support/trace_capture.h"
 
 using namespace mst;
+using mst::test::RefusingPort;
+using Listener = mst::test::TcpListener;
 
 namespace {
 
 const ChallengeMask kMask = {0x11, 0x22, 0x33, 0x44, 0x55};
 
-// A listening socket on 127.0.0.1 that plays the printer.
-class Listener {
-public:
-    explicit Listener(int backlog = 4)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        ::listen(m_fd, backlog);
-    }
-    ~Listener()
-    {
-        if (m_peer >= 0) ::close(m_peer);
-        ::close(m_fd);
-    }
-    uint16_t port() const { return m_port; }
-    int fd() const { return m_fd; }
-
-    int accept()
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 1000) <= 0) return -1;
-        if (m_peer >= 0) ::close(m_peer);
-        m_peer = ::accept(m_fd, nullptr, nullptr);
-        return m_peer;
-    }
-    int peer() const { return m_peer; }
-
-    Bytes receive(int firstMs = 200)
-    {
-        Bytes out;
-        int wait = firstMs;
-        for (;;) {
-            pollfd p{m_peer, POLLIN, 0};
-            if (::poll(&p, 1, wait) <= 0) break;
-            uint8_t buf[65536];
-            const ssize_t n = ::recv(m_peer, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            out.insert(out.end(), buf, buf + n);
-            wait = 20;
-        }
-        return out;
-    }
-
-private:
-    int m_fd = -1;
-    int m_peer = -1;
-    uint16_t m_port = 0;
-};
-
 class TcpLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(link.open("127.0.0.1", listener.port()), 0) << link.lastError();
+        ASSERT_EQ(link.open("127.0.0.1", listener.port()), TcpOpen::Ok) << link.lastError();
         ASSERT_GE(listener.accept(), 0);
     }
     void TearDown() override { clock.setOnAdvance({}); }
@@ -95,13 +44,13 @@ TEST_F(TcpLinkTest, VerifyComparesTheReplyWindow)
     struct Case {
         const char* what;
         std::function<Bytes(const Bytes& answer)> reply;
-        bool ok;
+        Verify result;
     } cases[] = {
-        {"STX answer ETX (7 bytes)", [](const Bytes& a) { return cat({Bytes{0x02}, a, Bytes{0x03}}); }, true},
-        {"answer and one byte (6 bytes)", [](const Bytes& a) { return cat({a, Bytes{0x03}}); }, true},
-        {"answer and two bytes (7 bytes)", [](const Bytes& a) { return cat({a, Bytes{0x03, 0x03}}); }, false},
-        {"wrong answer", [](const Bytes& a) { Bytes w = a; w[2] ^= 0xFF; return cat({Bytes{0x02}, w, Bytes{0x03}}); }, false},
-        {"four bytes", [](const Bytes& a) { return Bytes(a.begin(), a.begin() + 4); }, false},
+        {"STX answer ETX (7 bytes)", [](const Bytes& a) { return cat({Bytes{0x02}, a, Bytes{0x03}}); }, Verify::Ok},
+        {"answer and one byte (6 bytes)", [](const Bytes& a) { return cat({a, Bytes{0x03}}); }, Verify::Ok},
+        {"answer and two bytes (7 bytes)", [](const Bytes& a) { return cat({a, Bytes{0x03, 0x03}}); }, Verify::WrongAnswer},
+        {"wrong answer", [](const Bytes& a) { Bytes w = a; w[2] ^= 0xFF; return cat({Bytes{0x02}, w, Bytes{0x03}}); }, Verify::WrongAnswer},
+        {"four bytes", [](const Bytes& a) { return Bytes(a.begin(), a.begin() + 4); }, Verify::WrongAnswer},
     };
     for (const auto& c : cases) {
         clock.setOnAdvance([&](uint64_t) {
@@ -110,9 +59,9 @@ TEST_F(TcpLinkTest, VerifyComparesTheReplyWindow)
             Bytes answer;
             for (std::size_t k = 0; k < 5; ++k) answer.push_back(static_cast<uint8_t>(frame[3 + k] ^ kMask[k]));
             const Bytes r = c.reply(answer);
-            ::send(listener.peer(), r.data(), r.size(), MSG_NOSIGNAL);
+            listener.send(r);
         });
-        EXPECT_EQ(link.verify(), c.ok ? 0 : 1) << c.what;
+        EXPECT_EQ(link.verify(), c.result) << c.what;
     }
 }
 
@@ -132,13 +81,13 @@ TEST_F(TcpLinkTest, VerifyCollectsAnAnswerSentInPieces)
         if (step == 3) ::send(listener.peer(), cat({Bytes{0x02}, ByteView(answer).first(2)}).data(), 3, MSG_NOSIGNAL);
         if (step == 4) ::send(listener.peer(), cat({ByteView(answer).subspan(2), Bytes{0x03}}).data(), 4, MSG_NOSIGNAL);
     });
-    EXPECT_EQ(link.verify(), 0);
+    EXPECT_EQ(link.verify(), Verify::Ok);
 }
 
 TEST_F(TcpLinkTest, VerifyWithoutAnswerGivesUpAfterTwentyOneReads)
 {
     const uint64_t before = clock.sleptMs();
-    EXPECT_EQ(link.verify(), 1);
+    EXPECT_EQ(link.verify(), Verify::NoAnswer);
     EXPECT_EQ(clock.sleptMs() - before, 100u + 20 * 100u);
     EXPECT_NE(link.lastError().find("did not answer"), std::string::npos);
 }
@@ -183,7 +132,7 @@ TEST_F(TcpLinkTest, ClosePausesAndReleasesTheSocket)
     uint8_t buf[4];
     EXPECT_EQ(link.read(buf), 0);
     // Reconnecting right away works.
-    EXPECT_EQ(link.open("127.0.0.1", listener.port()), 0);
+    EXPECT_EQ(link.open("127.0.0.1", listener.port()), TcpOpen::Ok);
 }
 
 TEST(TcpLinkOpen, StaleSocketFailsOnceThenConnects)
@@ -191,38 +140,35 @@ TEST(TcpLinkOpen, StaleSocketFailsOnceThenConnects)
     Listener listener;
     ManualClock clock;
     TcpLink link(clock, kMask);
-    EXPECT_EQ(link.open("127.0.0.x", listener.port()), -1);
+    EXPECT_EQ(link.open("127.0.0.x", listener.port()), TcpOpen::Failed);
     EXPECT_TRUE(link.holdsSocket()) << "a failed open keeps its socket";
     link.close();
     EXPECT_TRUE(link.holdsSocket()) << "close acts only on an open link";
-    EXPECT_EQ(link.open("127.0.0.1", listener.port()), -1) << "releases the stale socket";
+    EXPECT_EQ(link.open("127.0.0.1", listener.port()), TcpOpen::Failed) << "releases the stale socket";
     EXPECT_FALSE(link.holdsSocket());
-    EXPECT_EQ(link.open("127.0.0.1", listener.port()), 0);
+    EXPECT_EQ(link.open("127.0.0.1", listener.port()), TcpOpen::Ok);
 }
 
-TEST(TcpLinkOpen, NoConnectionGivesEightAndHoldsNoSocket)
+TEST(TcpLinkOpen, NoConnectionHoldsNoSocket)
 {
     ManualClock clock;
     TcpLink link(clock, kMask);
     {
         // Refused: the port is bound but nothing listens on it.
-        const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        socklen_t len = sizeof a;
-        ::getsockname(bound, reinterpret_cast<sockaddr*>(&a), &len);
-        EXPECT_EQ(link.open("127.0.0.1", ntohs(a.sin_port)), 8);
+        const RefusingPort refusing;
+        ASSERT_NE(refusing.port(), 0);
+        test::TraceCapture trace;
+        EXPECT_EQ(link.open("127.0.0.1", refusing.port()), TcpOpen::NoConnection);
         EXPECT_FALSE(link.holdsSocket());
         EXPECT_FALSE(link.isOpen());
-        ::close(bound);
+        EXPECT_TRUE(trace.saw("FD_ISSET Failed Time"));
+        EXPECT_TRUE(trace.saw("errno 111: Connection refused"));
     }
     // Not answered within 3 seconds: a listener whose queue is full drops the handshake.
     Listener full(0);
     TcpLink first(clock, kMask);
-    ASSERT_EQ(first.open("127.0.0.1", full.port()), 0);
-    EXPECT_EQ(link.open("127.0.0.1", full.port()), 8);
+    ASSERT_EQ(first.open("127.0.0.1", full.port()), TcpOpen::Ok);
+    EXPECT_EQ(link.open("127.0.0.1", full.port()), TcpOpen::NoConnection);
     EXPECT_FALSE(link.holdsSocket());
     EXPECT_NE(link.lastError().find("3 seconds"), std::string::npos) << link.lastError();
 }

@@ -10,78 +10,17 @@
 #include <numeric>
 
 #include "link/usb_link.h"
-#include "pty_peer.h"
+#include "support/fake_usb_tree.h"
+#include "support/pty_peer.h"
 
 using namespace mst;
+using mst::test::FakeUsbTree;
 using mst::test::PtyPeer;
 namespace fs = std::filesystem;
 
 namespace {
 
 const ChallengeMask kMask = {0x11, 0x22, 0x33, 0x44, 0x55};
-
-// A sysfs and /dev tree laid out as the kernel does for usblp interfaces.
-class FakeUsbTree {
-public:
-    FakeUsbTree()
-    {
-        char tmpl[] = "/tmp/mst-usb-XXXXXX";
-        m_root = ::mkdtemp(tmpl);
-        fs::permissions(m_root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-        fs::create_directories(m_root / "sys/class/usbmisc");
-        fs::create_directories(m_root / "dev/usb");
-    }
-    ~FakeUsbTree()
-    {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-
-    UsbRoots roots() const { return {(m_root / "sys").string(), (m_root / "dev").string()}; }
-    fs::path root() const { return m_root; }
-
-    // Interface lpN of a USB device with these ids. The device node is a regular file
-    // unless `node` names a tty to link to.
-    void addPrinter(int n, const std::string& vendor, const std::string& product, const std::string& node = {})
-    {
-        const std::string lp = "lp" + std::to_string(n);
-        const fs::path dev = m_root / "sys/devices/fake-usb" / ("1-" + std::to_string(n));
-        const fs::path iface = dev / ("1-" + std::to_string(n) + ":1.0") / "usbmisc" / lp;
-        fs::create_directories(iface);
-        std::ofstream(dev / "idVendor") << vendor << "\n";
-        std::ofstream(dev / "idProduct") << product << "\n";
-        fs::create_symlink(fs::relative(iface, m_root / "sys/class/usbmisc"), m_root / "sys/class/usbmisc" / lp);
-        plugNode(n, node);
-    }
-
-    void plugNode(int n, const std::string& node)
-    {
-        const fs::path path = m_root / "dev/usb" / ("lp" + std::to_string(n));
-        if (node.empty()) {
-            std::ofstream(path).put('\0');
-        } else {
-            fs::create_symlink(node, path);
-        }
-    }
-
-    // Takes the class entry and the node away (unplug) or puts them back (plug).
-    void unplug(int n)
-    {
-        const std::string lp = "lp" + std::to_string(n);
-        fs::rename(m_root / "sys/class/usbmisc" / lp, m_root / ("gone-" + lp));
-        fs::remove(m_root / "dev/usb" / lp);
-    }
-    void plug(int n, const std::string& node)
-    {
-        const std::string lp = "lp" + std::to_string(n);
-        fs::rename(m_root / ("gone-" + lp), m_root / "sys/class/usbmisc" / lp);
-        plugNode(n, node);
-    }
-
-private:
-    fs::path m_root;
-};
 
 } // namespace
 
@@ -111,11 +50,11 @@ TEST(UsbLinkFind, AcceptsExactIdsAndTakesTheLowestIndex)
         ManualClock clock;
         UsbLink link(clock, kMask, tree.roots());
         if (*c.chosen == '\0') {
-            EXPECT_EQ(link.open(), 1) << c.what;
+            EXPECT_EQ(link.open(), UsbOpen::NotFound) << c.what;
             EXPECT_NE(link.lastError().find("no USB printer"), std::string::npos) << c.what << ": " << link.lastError();
             EXPECT_FALSE(link.isOpen());
         } else {
-            EXPECT_EQ(link.open(), 0) << c.what << ": " << link.lastError();
+            EXPECT_EQ(link.open(), UsbOpen::Ok) << c.what << ": " << link.lastError();
             EXPECT_EQ(fs::path(link.devicePath()).filename(), c.chosen) << c.what;
         }
     }
@@ -134,12 +73,12 @@ TEST(UsbLinkFind, MissingPermissionIsExplained)
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
         ManualClock clock;
         UsbLink link(clock, kMask, tree.roots());
-        const int r = link.open();
+        const UsbOpen r = link.open();
         const std::string e = link.lastError();
         const bool explained = e.find("permission denied") != std::string::npos &&
                                e.find("lp group") != std::string::npos && e.find("udev") != std::string::npos &&
                                e.find(node.string()) != std::string::npos;
-        ::_exit(r == 1 && explained ? 0 : 11);
+        ::_exit(r == UsbOpen::NotFound && explained ? 0 : 11);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -153,7 +92,7 @@ protected:
     {
         ASSERT_TRUE(pty->ok());
         tree.addPrinter(0, "12ee", "9485", pty->slaveName());
-        ASSERT_EQ(link.open(), 0) << link.lastError();
+        ASSERT_EQ(link.open(), UsbOpen::Ok) << link.lastError();
     }
     void TearDown() override { clock.setOnAdvance({}); }
 
@@ -183,7 +122,7 @@ TEST_F(UsbLinkTest, VerifyReadsOnceAndFailsAtOnceWithoutAReply)
             pty->send(reply);
         });
         const uint64_t before = clock.sleptMs();
-        EXPECT_EQ(link.verify(), answer ? 0 : 1);
+        EXPECT_EQ(link.verify(), answer ? Verify::Ok : Verify::NoAnswer);
         // One 100 ms pause, one read: no polling for a late reply.
         EXPECT_EQ(clock.sleptMs() - before, 100u);
     }
@@ -198,16 +137,16 @@ TEST_F(UsbLinkTest, ReadGivesWhatArrivedAndZeroAtOnceOtherwise)
     EXPECT_EQ(textOf(ByteView(buf, 5)), "RX-A1");
 }
 
-TEST_F(UsbLinkTest, CloseGivesThreeWhenNotOpen)
+TEST_F(UsbLinkTest, CloseSaysWhenTheLinkWasNotOpen)
 {
-    EXPECT_EQ(link.closeLink(), 0);
-    EXPECT_EQ(link.closeLink(), 3);
+    EXPECT_EQ(link.closeLink(), UsbClose::Closed);
+    EXPECT_EQ(link.closeLink(), UsbClose::WasNotOpen);
     uint8_t buf[4];
     EXPECT_EQ(link.write(bytesOf("x")), 0);
     EXPECT_EQ(link.read(buf), 0);
     ManualClock clock2;
     UsbLink never(clock2, kMask, tree.roots());
-    EXPECT_EQ(never.closeLink(), 3);
+    EXPECT_EQ(never.closeLink(), UsbClose::WasNotOpen);
 }
 
 TEST_F(UsbLinkTest, UnplugDuringWriteReconnectsAndResendsThePiece)
@@ -247,5 +186,5 @@ TEST_F(UsbLinkTest, PrinterThatNeverComesBackEndsTheWriteClosed)
     EXPECT_GE(clock.nowMs() - start, UsbLink::kReconnectLimitMs);
     EXPECT_LE(clock.nowMs() - start, UsbLink::kReconnectLimitMs + UsbLink::kReconnectIntervalMs);
     EXPECT_NE(link.lastError().find("30 seconds"), std::string::npos);
-    EXPECT_EQ(link.closeLink(), 3);
+    EXPECT_EQ(link.closeLink(), UsbClose::WasNotOpen);
 }

@@ -1,48 +1,19 @@
 #pragma once
-// Shared fixtures of the configuration-protocol tests.
+// Records of the configuration-protocol tests, filled by hand.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/protocol_settings.h"
-#include "core/trace.h"
 #include "netcfg/device_config.h"
+#include "support/programs.h"
+#include "support/trace_capture.h"
 
 namespace mst::netcfg::test {
 
-inline ProtocolSettings settings()
-{
-    auto loaded = loadProtocolSettings();
-    EXPECT_TRUE(loaded.settings) << loaded.error;
-    return loaded.settings.value_or(ProtocolSettings{});
-}
-
-// Collects trace lines while it lives.
-class TraceCapture {
-public:
-    TraceCapture()
-    {
-        m_old = trace::level();
-        trace::setLevel(trace::Lines);
-        trace::setSink([this](std::string_view l) { lines.emplace_back(l); });
-    }
-    ~TraceCapture()
-    {
-        trace::setSink({});
-        trace::setLevel(m_old);
-    }
-    bool saw(std::string_view text) const
-    {
-        for (const auto& l : lines)
-            if (l == text) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    int m_old = 0;
-};
+inline ProtocolSettings settings() { return mst::test::protocolSettings(); }
+using mst::test::TraceCapture;
 
 template <std::size_t N>
 void pattern(std::array<uint8_t, N>& a, uint8_t seed)
@@ -82,19 +53,19 @@ inline DeviceConfig filledConfig(uint16_t productCode, uint16_t productCodeExt)
     c.options = 0x00200008;
     pattern(c.block33, 4);
     pattern(c.block34, 5);
-    pattern(c.text7_0, 6);
+    pattern(c.text7Index0, 6);
     pattern(c.password, 7);
-    pattern(c.block6_1, 8);
+    pattern(c.block6Index1, 8);
     c.ioPortValue = 502;
     for (std::size_t j = 0; j < 8; ++j) {
         text(c.outputMacros[j], "i0*i1");
         pattern(c.inputNames[j], static_cast<uint8_t>(30 + j));
         pattern(c.outputNames[j], static_cast<uint8_t>(40 + j));
     }
-    pattern(c.text35_2, 9);
+    pattern(c.text35Index2, 9);
     pattern(c.ioOptions, 11);
     pattern(c.block38, 12);
-    pattern(c.text35_3, 13);
+    pattern(c.text35Index3, 13);
     pattern(c.block39, 14);
     pattern(c.block40, 15);
     c.wifiFlags = 0x000A0131;
@@ -106,7 +77,7 @@ inline DeviceConfig filledConfig(uint16_t productCode, uint16_t productCodeExt)
     c.wifiExtra.fill(0);
     c.wifiExtra[14] = 0xAB;
     c.wifiExtra[15] = 0xCD;
-    ApplyProductRules(c);
+    applyProductRules(c);
     return c;
 }
 

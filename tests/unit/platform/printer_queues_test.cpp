@@ -8,6 +8,7 @@
 
 #include "platform/printer_queues.h"
 #include "platform/printer_queues_ipp.h"
+#include "support/temp_dir.h"
 
 namespace mst {
 namespace {
@@ -58,11 +59,10 @@ TEST(DeviceUri, FirstQueueInOrderIsNamedAndLinksCount)
     EXPECT_FALSE(firstQueueOnDevice({}, "/dev/ttyS2"));
 
     // A symbolic link to the device the port resolves to names the same device.
-    const std::string link = testing::TempDir() + "mst-link-" + std::to_string(getpid());
-    std::filesystem::remove(link);
+    const test::TempDir dir;
+    const std::string link = dir.path() + "/printer-link";
     std::filesystem::create_symlink("/dev/null", link);
     auto viaLink = firstQueueOnDevice({{"Other", "serial:/dev/zero"}, {"Null", "serial:" + link}}, "/dev/null");
-    std::filesystem::remove(link);
     ASSERT_TRUE(viaLink);
     EXPECT_EQ(viaLink->name, "Null");
 }
@@ -112,7 +112,8 @@ TEST(QueueAnswer, NotFoundIsNoPrintersOtherErrorsFail)
 
 TEST(QueueList, NoSchedulerMeansNoPrinters)
 {
-    const std::string socketPath = testing::TempDir() + "mst-no-cupsd-" + std::to_string(getpid()) + ".sock";
+    const test::TempDir dir;
+    const std::string socketPath = dir.path() + "/cups.sock"; // nobody listens there
     const QueueList list = listPrinterQueues(socketPath, 1000);
     EXPECT_EQ(list.status, QueueList::Status::NoScheduler);
     const PortConflict c = findPortConflict("/dev/ttyS2", socketPath, 1000);

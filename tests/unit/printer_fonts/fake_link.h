@@ -29,7 +29,7 @@ public:
 
     PortKind kind() const override { return portKind; }
     bool isOpen() const override { return true; }
-    int verify() override { return 0; }
+    Verify verify() override { return Verify::Ok; }
     int write(ByteView data) override
     {
         writes.emplace_back(data.begin(), data.end());

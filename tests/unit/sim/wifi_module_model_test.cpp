@@ -242,7 +242,7 @@ TEST(WifiModuleModel, RecordExchangeAnswersWithTheRecordHeld)
     changed.setSsid("written");
     auto bytes = changed.bytes();
     bytes[0] = '9'; // the module keeps its own version
-    changed = *wifi::WifiSettings::FromBytes(bytes);
+    changed = *wifi::WifiSettings::fromBytes(bytes);
     reply = m.receive(recordFrame("00000", &changed));
     ASSERT_EQ(reply.size(), 1u);
     EXPECT_EQ(textOf(ByteView(reply[0]).first(8)), "\x02" "00000\r\n");

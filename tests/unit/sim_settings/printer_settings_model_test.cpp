@@ -384,7 +384,7 @@ public:
 
     PortKind kind() const override { return PortKind::Serial; }
     bool isOpen() const override { return true; }
-    int verify() override { return 0; }
+    Verify verify() override { return Verify::Ok; }
     int write(ByteView data) override
     {
         StreamRun run = stream(m_model, data, m_emulation, data.size());

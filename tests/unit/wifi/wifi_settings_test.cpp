@@ -5,7 +5,6 @@
 #include <random>
 
 #include "wifi/wifi_settings.h"
-#include "wifi/wifi_validation.h"
 
 using namespace mst;
 using namespace mst::wifi;
@@ -16,9 +15,9 @@ namespace {
 WifiSettings noisyRecord()
 {
     std::mt19937 rng(7);
-    Bytes b(WifiSettings::Size);
+    Bytes b(WifiSettings::kSize);
     for (auto& x : b) x = static_cast<uint8_t>(rng());
-    return *WifiSettings::FromBytes(b);
+    return *WifiSettings::fromBytes(b);
 }
 
 std::string at(const WifiSettings& s, std::size_t offset, std::size_t length)
@@ -28,9 +27,9 @@ std::string at(const WifiSettings& s, std::size_t offset, std::size_t length)
 
 TEST(WifiSettings, FromBytesNeedsTheWholeRecord)
 {
-    EXPECT_FALSE(WifiSettings::FromBytes(Bytes(1012)));
-    EXPECT_FALSE(WifiSettings::FromBytes(Bytes(1014)));
-    EXPECT_TRUE(WifiSettings::FromBytes(Bytes(1013)));
+    EXPECT_FALSE(WifiSettings::fromBytes(Bytes(1012)));
+    EXPECT_FALSE(WifiSettings::fromBytes(Bytes(1014)));
+    EXPECT_TRUE(WifiSettings::fromBytes(Bytes(1013)));
 }
 
 TEST(WifiSettings, EveryFieldRoundTripsAndUncoveredBytesStay)
@@ -173,9 +172,9 @@ TEST(WifiSettings, FullFieldsAndRefusalsStayInsideTheField)
 TEST(WifiSettings, ReadingWhatModulesSend)
 {
     auto record = [](std::size_t offset, std::string_view text) {
-        Bytes b(WifiSettings::Size, ' ');
+        Bytes b(WifiSettings::kSize, ' ');
         std::copy(text.begin(), text.end(), b.begin() + static_cast<std::ptrdiff_t>(offset));
-        return *WifiSettings::FromBytes(b);
+        return *WifiSettings::fromBytes(b);
     };
     // USEKEY: anything but '1'..'4' selects key 1.
     for (char c : {'0', '5', 'x', ' ', '\0'}) EXPECT_EQ(record(86, std::string(1, c)).useKey(), 1) << int(c);
@@ -199,21 +198,21 @@ TEST(WifiSettings, ReadingWhatModulesSend)
 
 TEST(WifiSettings, IncEscapingMustStillFit)
 {
-    EXPECT_EQ(EscapeForInc(R"(a"b/c)"), R"(a/"b//c)");
+    EXPECT_EQ(escapeForInc(R"(a"b/c)"), R"(a/"b//c)");
     WifiSettings s;
     // 20 slashes become 40 characters: refused for SSID, accepted for WPAKEY.
-    const std::string escaped = EscapeForInc(std::string(20, '/'));
+    const std::string escaped = escapeForInc(std::string(20, '/'));
     EXPECT_FALSE(s.setSsid(escaped));
     EXPECT_TRUE(s.setWpaKey(escaped));
-    EXPECT_FALSE(s.setWpaKey(EscapeForInc(std::string(33, '"'))));
+    EXPECT_FALSE(s.setWpaKey(escapeForInc(std::string(33, '"'))));
 }
 
 TEST(ModuleKind, IdentificationAndPerKindCodes)
 {
-    EXPECT_EQ(IdentifyModuleKind("ezTCP Sollae Systems"), ModuleKind::Sollae);
-    EXPECT_EQ(IdentifyModuleKind("QUATECH INC"), ModuleKind::Quatech); // first match wins
-    EXPECT_EQ(IdentifyModuleKind("INC WiFi"), ModuleKind::Inc);
-    EXPECT_EQ(IdentifyModuleKind(""), ModuleKind::Other);
+    EXPECT_EQ(identifyModuleKind("ezTCP Sollae Systems"), ModuleKind::Sollae);
+    EXPECT_EQ(identifyModuleKind("QUATECH INC"), ModuleKind::Quatech); // first match wins
+    EXPECT_EQ(identifyModuleKind("INC WiFi"), ModuleKind::Inc);
+    EXPECT_EQ(identifyModuleKind(""), ModuleKind::Other);
 
     struct Case {
         ModuleKind kind;
@@ -232,64 +231,19 @@ TEST(ModuleKind, IdentificationAndPerKindCodes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind) * 100 + c.auth);
-        EXPECT_EQ(WpaAuthCode(c.kind, c.mode, c.auth), c.wpaAuth);
-        EXPECT_EQ(WpaEncCode(c.kind, c.mode, c.auth, c.enc, 'k'), c.wpaEnc);
+        EXPECT_EQ(wpaAuthCode(c.kind, c.mode, c.auth), c.wpaAuth);
+        EXPECT_EQ(wpaEncCode(c.kind, c.mode, c.auth, c.enc, 'k'), c.wpaEnc);
     }
-    EXPECT_EQ(BandCode(ModuleKind::Quatech, 2), '2');
-    EXPECT_EQ(BandCode(ModuleKind::Inc, 0), '2');
-    EXPECT_EQ(BandCode(ModuleKind::Inc, 1), '7');
+    EXPECT_EQ(bandCode(ModuleKind::Quatech, 2), '2');
+    EXPECT_EQ(bandCode(ModuleKind::Inc, 0), '2');
+    EXPECT_EQ(bandCode(ModuleKind::Inc, 1), '7');
 
-    EXPECT_EQ(WifiModeList(ModuleKind::Inc).back(), "SoftAP");
-    EXPECT_EQ(WifiModeList(ModuleKind::Quatech).size(), 2u);
-    EXPECT_EQ(WpaEncryptionList(ModuleKind::Quatech, true, 0), (std::vector<std::string>{"AES", "TKIP+AES"}));
-    EXPECT_EQ(WpaEncryptionList(ModuleKind::Sollae, false, 3).back(), "TKIP+AES");
-    EXPECT_EQ(WpaAuthenticationList(ModuleKind::Inc, '0').back(), "AUTO");
-    EXPECT_EQ(WpaAuthenticationList(ModuleKind::Other, '1').size(), 5u);
-}
-
-TEST(SaveValidation, RecordAndElementRules)
-{
-    struct Case {
-        const char* what;
-        SaveValues v;
-        std::optional<std::string> record, element;
-    };
-    auto v = [](std::string ssid, int enc, std::string key, KeyFormat fmt, std::string wpa = "",
-                bool ext = false, std::string lpd = "") {
-        return SaveValues{std::move(ssid), ext, std::move(lpd), enc, std::move(key), fmt, std::move(wpa)};
-    };
-    const std::string ok;
-    const std::optional<std::string> pass;
-    const Case cases[] = {
-        {"ssid 32", v(std::string(32, 's'), 0, "", KeyFormat::Hex), pass, pass},
-        {"ssid 33", v(std::string(33, 's'), 0, "", KeyFormat::Hex), "SSID Key length should be less than 32", pass},
-        {"ssid first", v(std::string(33, 's'), 1, "1", KeyFormat::Hex), "SSID Key length should be less than 32",
-         "Key Length is not matched"},
-        {"lpd 34", v("n", 0, "", KeyFormat::Hex, "", true, std::string(34, 'q')), pass, pass},
-        {"lpd 35", v("n", 0, "", KeyFormat::Hex, "", true, std::string(35, 'q')), "LPD Queue Name is too long", pass},
-        {"lpd 35 hidden", v("n", 0, "", KeyFormat::Hex, "", false, std::string(35, 'q')), pass, pass},
-        {"wep64 hex 10", v("n", 1, std::string(10, 'A'), KeyFormat::Hex), pass, pass},
-        {"wep64 hex 9", v("n", 1, std::string(9, 'A'), KeyFormat::Hex), "Key Length is not matched",
-         "Key Length is not matched"},
-        {"wep64 ascii 5", v("n", 1, "abcde", KeyFormat::Ascii), pass, pass},
-        {"wep64 ascii 6", v("n", 1, "abcdef", KeyFormat::Ascii), "Key Length is too long", "Key Length is too long"},
-        {"wep128 hex 25", v("n", 2, std::string(25, 'A'), KeyFormat::Hex), "Key Length is not matched",
-         "Key Length is not matched"},
-        {"wep128 hex 26", v("n", 2, std::string(26, 'A'), KeyFormat::Hex), pass, pass},
-        {"wep128 ascii 13", v("n", 2, std::string(13, 'a'), KeyFormat::Ascii), pass, pass},
-        {"wep128 ascii 14", v("n", 2, std::string(14, 'a'), KeyFormat::Ascii), "Key Length is too long",
-         "Key Length is too long"},
-        {"wpa 64", v("n", 3, "", KeyFormat::Hex, std::string(64, 'w')), pass, pass},
-        {"wpa 65", v("n", 3, "", KeyFormat::Hex, std::string(65, 'w')), "WPA Key Length is too long",
-         "WPA Key Length is too long"},
-        {"802.1x no key check", v("n", 4, "x", KeyFormat::Hex, std::string(99, 'w')), pass, pass},
-        {"none no key check", v("n", 0, "x", KeyFormat::Hex, std::string(99, 'w')), pass, pass},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(ValidateRecordSave(c.v), c.record);
-        EXPECT_EQ(ValidateElementSave(c.v), c.element);
-    }
+    EXPECT_EQ(wifiModeList(ModuleKind::Inc).back(), "SoftAP");
+    EXPECT_EQ(wifiModeList(ModuleKind::Quatech).size(), 2u);
+    EXPECT_EQ(wpaEncryptionList(ModuleKind::Quatech, true, 0), (std::vector<std::string>{"AES", "TKIP+AES"}));
+    EXPECT_EQ(wpaEncryptionList(ModuleKind::Sollae, false, 3).back(), "TKIP+AES");
+    EXPECT_EQ(wpaAuthenticationList(ModuleKind::Inc, '0').back(), "AUTO");
+    EXPECT_EQ(wpaAuthenticationList(ModuleKind::Other, '1').size(), 5u);
 }
 
 } // namespace

@@ -217,9 +217,9 @@ TEST_F(ChannelTest, FlashWriteAnswerIsReadAndOnlyARefusalCounts)
 
 TEST_F(ChannelTest, FactorySequenceIsOneFrameAndTracesWhatCameBack)
 {
-    const int oldLevel = trace::level();
+    const trace::Level oldLevel = trace::level();
     std::vector<std::string> lines;
-    trace::setLevel(trace::Frames);
+    trace::setLevel(trace::Level::Frames);
     trace::setSink([&](std::string_view l) { lines.emplace_back(l); });
 
     ScriptLink link(PortKind::Serial, clock);

@@ -888,7 +888,7 @@ TEST(RecordFillStep, SelectionsFromTheRecord)
     bytes[field::WPAENC.offset] = '2';
     bytes[field::ENCRYPTION.offset] = '4';
     bytes[field::BAND.offset] = '2';
-    r = *WifiSettings::FromBytes(bytes);
+    r = *WifiSettings::fromBytes(bytes);
     const RecordFill f = fillFromRecord(r, ModuleKind::Quatech, UiLanguage::English);
     EXPECT_TRUE(f.checked80211a);
     EXPECT_TRUE(f.show80211a);

@@ -145,7 +145,7 @@ TEST(ModuleFrames, IdentificationFirstMatchWins)
         {std::string("\xA5\x3F\0\xEE", 4), ModuleKind::Other},
         {std::string("\0Sollae", 7), ModuleKind::Sollae}, // a zero byte does not end the text
     };
-    for (const auto& c : cases) EXPECT_EQ(IdentifyModuleKind(c.reply), c.kind) << c.reply;
+    for (const auto& c : cases) EXPECT_EQ(identifyModuleKind(c.reply), c.kind) << c.reply;
 }
 
 TEST(ModuleFrames, FirmwareLevelFromVersionBytes)
@@ -203,7 +203,7 @@ TEST(ModuleFrames, RecordRepliesAreJudgedByStxAndCrLf)
     EXPECT_TRUE(endsRecordReply(good));
 
     // Bytes after the record are not looked at.
-    Bytes noEnd(good.begin(), good.begin() + 8 + WifiSettings::Size);
+    Bytes noEnd(good.begin(), good.begin() + 8 + WifiSettings::kSize);
     EXPECT_EQ(parseRecordReply(noEnd).status, RecordReplyStatus::Accepted);
     EXPECT_FALSE(endsRecordReply(noEnd));
 

@@ -34,7 +34,7 @@ public:
 
     PortKind kind() const override { return m_kind; }
     bool isOpen() const override { return m_open; }
-    int verify() override { return 0; }
+    Verify verify() override { return Verify::Ok; }
     int write(ByteView data) override
     {
         if (!m_open) return 0;
@@ -116,7 +116,7 @@ public:
 
     PortKind kind() const override { return m_kind; }
     bool isOpen() const override { return true; }
-    int verify() override { return 0; }
+    Verify verify() override { return Verify::Ok; }
     int write(ByteView data) override
     {
         m_written.emplace_back(data.begin(), data.end());

@@ -25,7 +25,7 @@ public:
     TraceCapture()
     {
         m_old = trace::level();
-        trace::setLevel(trace::Frames);
+        trace::setLevel(trace::Level::Frames);
         trace::setSink([this](std::string_view l) { lines.emplace_back(l); });
     }
     ~TraceCapture()
@@ -36,7 +36,7 @@ public:
     std::vector<std::string> lines;
 
 private:
-    int m_old = 0;
+    trace::Level m_old = trace::Level::Off;
 };
 
 // The forms a secret could take in a trace line: as text, as hexadecimal (with and without

@@ -89,7 +89,7 @@ TEST(CheckPorts, EachCode)
     for (const auto& c : cases) {
         DeviceConfig d = base(c.code);
         c.change(d);
-        EXPECT_EQ(CheckPorts(d), c.result) << c.what;
+        EXPECT_EQ(static_cast<int>(CheckPorts(d)), c.result) << c.what << ": the code the window reports";
     }
 }
 
@@ -109,16 +109,16 @@ TEST(CheckMacros, AcceptedAndRejected)
     for (const auto& c : cases) {
         std::array<uint8_t, 32> m{};
         text(m, c.macro);
-        EXPECT_EQ(MacroValid(m), c.valid) << '"' << c.macro << '"';
+        EXPECT_EQ(macroValid(m), c.valid) << '"' << c.macro << '"';
     }
     DeviceConfig d;
-    EXPECT_EQ(CheckMacros(d), 0);
+    EXPECT_EQ(CheckMacros(d), kMacrosValid);
     text(d.outputMacros[4], "i9");
     text(d.outputMacros[6], "(");
     EXPECT_EQ(CheckMacros(d), 5);
 }
 
-TEST(CheckIoAddresses, DistanceByProduct)
+TEST(checkIoAddresses, DistanceByProduct)
 {
     struct Case {
         uint16_t code, ext;
@@ -136,7 +136,7 @@ TEST(CheckIoAddresses, DistanceByProduct)
         d.productCodeExt = c.ext;
         writeLe16(d.ioOptions, 12, c.a);
         writeLe16(d.ioOptions, 14, c.b);
-        EXPECT_EQ(CheckIoAddresses(d), c.ok) << c.code << "/" << c.ext << " " << c.a << "," << c.b;
+        EXPECT_EQ(checkIoAddresses(d), c.ok) << c.code << "/" << c.ext << " " << c.a << "," << c.b;
     }
 }
 

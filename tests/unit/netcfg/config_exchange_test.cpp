@@ -21,7 +21,7 @@ const uint32_t kSender = 0x7F000002;
 struct ReplyFields {
     Mac mac = kMacA;
     uint8_t flags = 0x80;
-    uint8_t command = CommandSearch;
+    uint8_t command = 1; // search
     uint8_t status = 0;
     uint8_t model = 0x11;
     std::array<uint8_t, 3> version{1, 2, 4};
@@ -33,7 +33,7 @@ struct ReplyFields {
 Bytes makeReply(const ReplyFields& r, const ProtocolSettings& s, Bytes* plainStream = nullptr)
 {
     ConfigHeader h;
-    std::copy(ConfigMagic.begin(), ConfigMagic.end(), h.bytes.begin());
+    std::copy(kConfigMagic.begin(), kConfigMagic.end(), h.bytes.begin());
     h.bytes[5] = r.flags;
     h.bytes[6] = r.command;
     h.bytes[7] = r.status;
@@ -41,12 +41,12 @@ Bytes makeReply(const ReplyFields& r, const ProtocolSettings& s, Bytes* plainStr
     h.bytes[16] = r.model;
     std::copy(r.version.begin(), r.version.end(), h.bytes.begin() + 17);
     Bytes stream;
-    AppendElement(stream, 2, 0, Bytes{static_cast<uint8_t>(r.productCode), static_cast<uint8_t>(r.productCode >> 8)});
-    AppendElement(stream, 3, 0, Bytes{uint8_t(r.localIp >> 24), uint8_t(r.localIp >> 16), uint8_t(r.localIp >> 8), uint8_t(r.localIp)});
-    AppendElement(stream, 16, 0, Bytes(12, 0));
-    AppendElement(stream, 5, 0, *fromHex("00000C00")); // options bits 18, 19
+    appendElement(stream, 2, 0, Bytes{static_cast<uint8_t>(r.productCode), static_cast<uint8_t>(r.productCode >> 8)});
+    appendElement(stream, 3, 0, Bytes{uint8_t(r.localIp >> 24), uint8_t(r.localIp >> 16), uint8_t(r.localIp >> 8), uint8_t(r.localIp)});
+    appendElement(stream, 16, 0, Bytes(12, 0));
+    appendElement(stream, 5, 0, *fromHex("00000C00")); // options bits 18, 19
     if (plainStream) *plainStream = stream;
-    return SealDatagram(h, stream, s);
+    return sealDatagram(h, stream, s);
 }
 
 class AcceptReplyTest : public ::testing::Test {
@@ -56,14 +56,14 @@ protected:
     ConfigExchange search()
     {
         ConfigExchange ex;
-        ex.command = CommandSearch;
+        ex.command = ConfigCommand::Search;
         ex.stored = &stored;
         return ex;
     }
     ConfigExchange write(const Mac& target, uint32_t replyAddress)
     {
         ConfigExchange ex;
-        ex.command = CommandWrite;
+        ex.command = ConfigCommand::Write;
         ex.request.mac = target;
         ex.request.replyAddress = replyAddress;
         ex.stored = &stored;
@@ -124,7 +124,7 @@ TEST_F(AcceptReplyTest, BadDatagramsAreDroppedWhole)
     const Case cases[] = {
         {"empty", {}, nullptr},
         {"shorter than a header", Bytes(good.begin(), good.begin() + 31), nullptr},
-        {"oversized", Bytes(MaxDatagram + 1, 0), nullptr},
+        {"oversized", Bytes(kMaxDatagram + 1, 0), nullptr},
         {"wrong magic", wrongMagic, nullptr},
         {"reply bit clear", makeReply(notReply, s), nullptr},
         {"truncated body", Bytes(good.begin(), good.end() - 4), "What ENV???"},
@@ -151,8 +151,8 @@ TEST_F(AcceptReplyTest, TableHoldsAtMost256Modules)
         r.mac = {0x02, 0, 0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
         AcceptReply(ex, kSender, makeReply(r, s), s);
     }
-    EXPECT_EQ(ex.modules.size(), MaxModules);
-    EXPECT_EQ(stored.size(), MaxModules);
+    EXPECT_EQ(ex.modules.size(), kMaxModules);
+    EXPECT_EQ(stored.size(), kMaxModules);
 }
 
 TEST_F(AcceptReplyTest, WriteRepliesComeFromTheTarget)
@@ -201,7 +201,7 @@ TEST(StoredStreamList, InsertUpdateFind)
     EXPECT_TRUE(list.insertOrUpdate(kMacA, Bytes{4, 5, 6}));
     EXPECT_EQ(list.size(), 2u);
     EXPECT_EQ(list.find(kMacA)->stream, (Bytes{4, 5, 6}));
-    EXPECT_FALSE(list.insertOrUpdate(kMacB, Bytes(MaxStoredStream + 1, 0)));
+    EXPECT_FALSE(list.insertOrUpdate(kMacB, Bytes(kMaxStoredStream + 1, 0)));
     EXPECT_EQ(list.find(kMacB)->stream, Bytes{3});
     list.clear();
     EXPECT_EQ(list.find(kMacA), nullptr);
@@ -210,7 +210,7 @@ TEST(StoredStreamList, InsertUpdateFind)
 Bytes elements(std::initializer_list<std::tuple<uint8_t, uint8_t, Bytes>> list)
 {
     Bytes s;
-    for (const auto& [t, i, d] : list) AppendElement(s, t, i, d);
+    for (const auto& [t, i, d] : list) appendElement(s, t, i, d);
     return s;
 }
 
@@ -239,7 +239,7 @@ TEST(PatchStoredStream, OverwritesMatchingElementsKeepsTheRest)
 
 TEST(Requests, SearchRequestIsABareHeader)
 {
-    EXPECT_EQ(toHex(BuildSearchRequest()), "2A764E01100101" + std::string(50, '0'));
+    EXPECT_EQ(toHex(buildSearchRequest()), "2A764E01100101" + std::string(50, '0'));
 }
 
 class NetworkModuleTest : public ::testing::Test {
@@ -262,10 +262,10 @@ protected:
     // Search through the module; returns its record as the program sees it.
     DeviceConfig discover(sim::NetworkModule& m)
     {
-        auto reply = m.handle(BuildSearchRequest());
+        auto reply = m.handle(buildSearchRequest());
         EXPECT_TRUE(reply);
         ConfigExchange ex;
-        ex.command = CommandSearch;
+        ex.command = ConfigCommand::Search;
         ex.stored = &stored;
         EXPECT_EQ(AcceptReply(ex, kSender, reply.value_or(Bytes{}), s), AcceptResult::Accepted);
         return ex.modules.empty() ? DeviceConfig{} : ex.modules[0].config;
@@ -285,7 +285,7 @@ TEST_F(NetworkModuleTest, SearchThenWriteThroughTheResponder)
     found.localIp = 0x0A010120;
     text(found.ssid, "lab-net");
     text(found.wpaPassphrase, "secret99");
-    auto request = BuildWriteRequest(found, stored, s);
+    auto request = buildWriteRequest(found, stored, s);
     ASSERT_EQ(request.error, WriteRequestError::None);
 
     // The request as the module deciphers it: header fields, the body's CRC, and the
@@ -293,7 +293,7 @@ TEST_F(NetworkModuleTest, SearchThenWriteThroughTheResponder)
     const Bytes& d = request.datagram;
     EXPECT_EQ(toHex(ByteView(d).first(8)), "2A764E0110010300");
     EXPECT_EQ(toHex(ByteView(d).subspan(10, 6)), toHex(kMacA));
-    Bytes body = OpenBody(d, s);
+    Bytes body = openBody(d, s);
     EXPECT_EQ(Crc16AugCcitt(body), readLe16(d, 8));
     EXPECT_EQ(body.size(), stored.find(kMacA)->stream.size());
     EXPECT_EQ(body[0], 1); // element 1 leads, as the module sent it
@@ -308,7 +308,7 @@ TEST_F(NetworkModuleTest, SearchThenWriteThroughTheResponder)
     EXPECT_EQ(module.config().localIp, 0x0A010120u);
 
     ConfigExchange ex;
-    ex.command = CommandWrite;
+    ex.command = ConfigCommand::Write;
     ex.request = found;
     ex.stored = &stored;
     ASSERT_EQ(AcceptReply(ex, kSender, *reply, s), AcceptResult::Accepted);
@@ -341,12 +341,12 @@ TEST_F(NetworkModuleTest, RefusedWritesLeaveTheModuleAsItWas)
         found.localIp = 0x0A010120;
         if (c.modulePassword) text(found.password, "other-pw");
         if (c.wrongProduct) found.productCode = 0x01;
-        auto request = BuildWriteRequest(found, stored, s);
+        auto request = buildWriteRequest(found, stored, s);
         ASSERT_EQ(request.error, WriteRequestError::None) << c.what;
         auto reply = module.handle(request.datagram);
         ASSERT_TRUE(reply) << c.what;
         ConfigHeader h;
-        std::copy_n(reply->begin(), HeaderSize, h.bytes.begin());
+        std::copy_n(reply->begin(), kHeaderSize, h.bytes.begin());
         EXPECT_EQ(h.status(), c.status) << c.what;
         EXPECT_EQ(module.config().localIp, 0x0A010107u) << c.what;
     }
@@ -359,14 +359,14 @@ TEST_F(NetworkModuleTest, IgnoresWhatIsNotForIt)
     DeviceConfig other = moduleConfig();
     other.mac = kMacB;
     stored.insertOrUpdate(kMacB, stored.find(kMacA)->stream);
-    auto forB = BuildWriteRequest(other, stored, s);
+    auto forB = buildWriteRequest(other, stored, s);
     ASSERT_EQ(forB.error, WriteRequestError::None);
     EXPECT_FALSE(module.handle(forB.datagram));
     // A write for it, but enciphered with another key constant.
     ProtocolSettings otherKey = s;
     otherKey.rc4KeyConstant[3] ^= 0x55;
     other.mac = kMacA;
-    EXPECT_FALSE(module.handle(BuildWriteRequest(other, stored, otherKey).datagram));
+    EXPECT_FALSE(module.handle(buildWriteRequest(other, stored, otherKey).datagram));
     // A reply is not a request.
     EXPECT_FALSE(module.handle(makeReply({}, s)));
     EXPECT_FALSE(module.handle(Bytes(20, 0)));
@@ -374,7 +374,7 @@ TEST_F(NetworkModuleTest, IgnoresWhatIsNotForIt)
 
     // No stored stream for the MAC: no request.
     StoredStreamList empty;
-    EXPECT_EQ(BuildWriteRequest(other, empty, s).error, WriteRequestError::NoStoredStream);
+    EXPECT_EQ(buildWriteRequest(other, empty, s).error, WriteRequestError::NoStoredStream);
 }
 
 } // namespace

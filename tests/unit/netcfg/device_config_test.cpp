@@ -1,10 +1,14 @@
-// CRC, cipher, element framing and the element codec of DeviceConfig.
+// The element codec of DeviceConfig: which elements a record is written as, in which order
+// and byte order, where received elements go, and the product and model rules. Expected
+// streams and values are worked out by hand from the protocol's element list.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "netcfg/config_element.h"
 #include "netcfg/crc16.h"
 #include "netcfg/device_config.h"
-#include "netcfg/rc4.h"
 #include "netcfg_test_util.h"
 
 using namespace mst;
@@ -13,113 +17,196 @@ using namespace mst::netcfg::test;
 
 namespace {
 
-TEST(Crc16AugCcitt, CatalogueCheckValues)
+// "type/index:data length" of every element of a stream, in order.
+std::vector<std::string> elementsOf(ByteView stream)
 {
-    EXPECT_EQ(Crc16AugCcitt(bytesOf("123456789")), 0xE5CC);
-    EXPECT_EQ(Crc16AugCcitt({}), 0x1D0F);
+    std::vector<std::string> out;
+    ElementWalker walker(stream);
+    ElementView e;
+    while (walker.next(e) == ElementWalker::Step::Element) {
+        const std::size_t padded = e.body.size();
+        out.push_back(std::to_string(e.type) + "/" + std::to_string(e.index) + ":" + std::to_string(padded));
+    }
+    return out;
 }
 
-TEST(Rc4, Rfc6229Vectors)
+// The data (with pad) of the first element of this type and index, in hexadecimal.
+std::string dataOf(ByteView stream, uint8_t type, uint8_t index)
+{
+    ElementWalker walker(stream);
+    ElementView e;
+    while (walker.next(e) == ElementWalker::Step::Element)
+        if (e.type == type && e.index == index) return toHex(e.body);
+    return "(none)";
+}
+
+std::vector<std::string> join(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The element lists below give each element's data area with its pad: n data bytes take
+// n + pad bytes (pad 2, 1, 0, 3 for n mod 4 = 0, 1, 2, 3).
+const std::vector<std::string> kHead = {"2/1:2", "2/0:2", "3/0:6", "3/1:6", "3/2:6", "3/3:6"};
+const std::vector<std::string> kMiddle = {"5/0:6", "7/0:66", "33/0:6", "34/0:10", "8/0:50", "8/1:50"};
+const std::vector<std::string> kPasswords = {"6/0:10", "6/1:10"};
+const std::vector<std::string> kTail = {"39/0:14", "40/0:10"};
+
+} // namespace
+
+TEST(DeviceConfigCodec, ElementsAndTheirOrderPerProduct)
 {
     struct Case {
-        const char* key;
-        std::size_t offset;
-        const char* keystream;
-    };
-    const Case cases[] = {
-        {"0102030405", 0, "B2396305F03DC027CCC3524A0A1118A8"},
-        {"0102030405", 16, "6982944F18FC82D589C403A47A0D0919"},
-        {"0102030405060708090A0B0C0D0E0F10", 0, "9AC7CC9A609D1EF7B2932899CDE41B97"},
-    };
-    for (const auto& c : cases) {
-        Rc4 rc4(*fromHex(c.key));
-        Bytes ks(c.offset + 16, 0);
-        rc4.apply(ks);
-        EXPECT_EQ(toHex(ByteView(ks).subspan(c.offset)), c.keystream) << c.key << " @" << c.offset;
-    }
-}
-
-TEST(ConfigElement, PadRuleAndHandComputedFrames)
-{
-    // CRCs computed by hand (bitwise CRC-16/AUG-CCITT in a separate script).
-    struct Case {
-        uint8_t type, index;
-        const char* data;
-        std::size_t pad, length;
-        const char* frame;
-    };
-    const Case cases[] = {
-        {7, 3, "", 2, 8, "070308000000" "6E92"},
-        {6, 0, "41", 1, 8, "060008004100" "E107"},
-        {2, 0, "1000", 0, 8, "020008001000" "CE3C"},
-        {5, 1, "AABBCC", 3, 12, "05010C00AABBCC000000" "60E5"},
-    };
-    for (const auto& c : cases) {
-        Bytes data = *fromHex(c.data);
-        EXPECT_EQ(ElementPad(data.size()), c.pad);
-        EXPECT_EQ(ElementLength(data.size()), c.length);
-        Bytes s;
-        AppendElement(s, c.type, c.index, data);
-        EXPECT_EQ(toHex(s), c.frame);
-    }
-}
-
-// What the decoder fills from each product's stream: fields of elements that are not
-// written are left zero, and MAC, versions and reply address come from the header.
-DeviceConfig expectedAfterDecode(DeviceConfig c)
-{
-    c.mac = {};
-    c.element1Tail = {};
-    c.versionMajor = c.versionMinor = 0;
-    c.replyAddress = 0;
-    c.ports[2].peerText = {};
-    c.ports[3].peerText = {};
-    if ((c.options & 0xE00000u) > 0x600000u) c.hostText = {};
-    if (!c.hasIo) {
-        c.ioPortValue = 0;
-        c.outputMacros = {};
-        c.ioOptions = {};
-        c.text35_2 = {};
-        c.inputNames = {};
-        c.outputNames = {};
-    }
-    for (std::size_t j = c.outputCount; j < 8; ++j) { c.outputMacros[j] = {}; c.outputNames[j] = {}; }
-    for (std::size_t k = c.inputCount; k < 8; ++k) c.inputNames[k] = {};
-    if (!c.hasElement38) { c.block38 = {}; c.text35_3 = {}; }
-    if (!c.hasWifi) {
-        c.wifiFlags = 0;
-        c.ssid = {};
-        c.wep40Keys = {};
-        c.wep104Keys = {};
-        c.wpaPassphrase = c.wpaPsk = {};
-        c.wifiExtra = {};
-    }
-    return c;
-}
-
-TEST(DeviceConfigCodec, EveryFieldRoundTripsPerProduct)
-{
-    const auto s = settings();
-    struct Case {
+        const char* what;
         uint16_t code, ext;
         uint32_t options;
+        std::vector<std::size_t> ports; // present serial ports
+        std::vector<std::string> elements;
     };
+    const std::vector<std::string> port0 = {"16/0:14", "32/0:22", "35/0:66"};
+    const std::vector<std::string> port2 = {"16/2:14", "32/2:22", "35/2:66"};
     const Case cases[] = {
-        {0x10, 0, 0x00200008},    // 8 inputs, 8 outputs
-        {0, 0x22, 0x00000000},    // 4 and 4
-        {0x13, 0, 0x00400000},    // element 38; host text as 35/129
-        {0x01, 0, 0x00800000},    // nothing extra; no host text
-        {0x0A, 0x21, 0x00600000}, // I/O by the extended code
+        {"no extras, no host text", 0x01, 0, 0x00800000, {}, join({kHead, kMiddle, kPasswords, kTail})},
+        {"host text as 35/128, port 0", 0x01, 0, 0x00200000, {0},
+         join({kHead, port0, kMiddle, {"35/128:66"}, kPasswords, kTail})},
+        {"host text as 35/129, ports 0 and 2", 0x01, 0, 0x00600000, {0, 2},
+         join({kHead, port0, port2, kMiddle, {"35/129:66"}, kPasswords, kTail})},
+        {"four I/O by the extended code", 0x07, 0x22, 0x00E00000, {},
+         join({kHead, kMiddle, kPasswords,
+               {"64/0:2", "36/0:34", "36/1:34", "36/2:34", "36/3:34", "37/0:58", "35/2:66", "7/1:18", "7/2:18",
+                "7/3:18", "7/4:18", "7/9:18", "7/10:18", "7/11:18", "7/12:18"},
+               kTail})},
+        {"element 38", 0x13, 0, 0x00800000, {}, join({kHead, kMiddle, kPasswords, {"38/0:26", "35/3:66"}, kTail})},
+        {"Wi-Fi", 0x15, 0, 0x00800000, {},
+         join({kHead, kMiddle, kPasswords, kTail,
+               {"9/0:6", "9/1:34", "9/2:22", "9/3:54", "9/4:34", "9/5:34", "9/6:18"}})},
     };
+    const auto s = settings();
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.code << "/" << c.ext);
-        DeviceConfig in = filledConfig(c.code, c.ext);
-        in.options = c.options;
-        Bytes stream = EncodeElements(in, s);
-        DeviceConfig out;
-        ASSERT_EQ(DecodeElements(stream, out), DecodeStatus::Ok);
-        EXPECT_EQ(out, expectedAfterDecode(in));
+        SCOPED_TRACE(c.what);
+        DeviceConfig d;
+        d.productCode = c.code;
+        d.productCodeExt = c.ext;
+        d.options = c.options;
+        for (std::size_t p : c.ports) d.ports[p].present = true;
+        applyProductRules(d);
+        EXPECT_EQ(elementsOf(EncodeElements(d, s)), c.elements);
     }
+}
+
+TEST(DeviceConfigCodec, NumbersTravelInTheirByteOrder)
+{
+    DeviceConfig d;
+    d.productCode = 0x0015;
+    d.productCodeExt = 0x1234;
+    d.localIp = 0x0A010107;    // 10.1.1.7
+    d.dnsServer = 0xC0A81102;  // 192.168.17.2
+    d.options = 0x00200008;
+    d.ports[1].present = true;
+    d.ports[1].serialParams = {0x00001000u, 0x00020000u, 0x30000000u};
+    d.wifiFlags = 0x000A0131;
+    d.ioPortValue = 502;
+    applyProductRules(d);
+    d.hasIo = true; // the value of 64/0 is written only with I/O
+    const Bytes stream = EncodeElements(d, settings());
+    struct Case {
+        uint8_t type, index;
+        const char* hex; // data and pad
+    } cases[] = {
+        {2, 0, "1500"},                     // little-endian
+        {2, 1, "3412"},
+        {3, 0, "0A0101070000"},             // network order
+        {3, 3, "C0A811020000"},
+        {5, 0, "080020000000"},             // little-endian
+        {16, 1, "0010000000000200000000300000"},
+        {9, 0, "31010A000000"},
+        {64, 0, "F601"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dataOf(stream, c.type, c.index), c.hex) << int(c.type) << "/" << int(c.index);
+}
+
+TEST(DeviceConfigCodec, ReceivedElementsGoToTheirFields)
+{
+    Bytes stream;
+    appendElement(stream, 1, 3, *fromHex("0030F9123456 A1A2A3A4A5A6"));  // any index: MAC and its tail
+    appendElement(stream, 5, 7, *fromHex("04000100"));                    // options, any index
+    appendElement(stream, 3, 2, *fromHex("0A0000FE"));                    // gateway
+    appendElement(stream, 3, 4, *fromHex("01020304"));                    // no such address: skipped
+    appendElement(stream, 16, 2, *fromHex("010000000200000003000000"));   // port 2 present
+    appendElement(stream, 35, 2, bytesOf("text two"));                    // not port 2's peer text
+    appendElement(stream, 35, 1, bytesOf("peer one"));
+    appendElement(stream, 35, 129, bytesOf("host"));
+    appendElement(stream, 7, 9, bytesOf("out0"));                         // the first output name
+    appendElement(stream, 7, 8, bytesOf("in7"));                          // the last input name
+    appendElement(stream, 36, 8, bytesOf("i0"));                          // no ninth macro: skipped
+    appendElement(stream, 48, 0, bytesOf("kept nowhere"));
+    appendElement(stream, 64, 5, *fromHex("5000"));                       // I/O port, any index
+    appendElement(stream, 9, 1, bytesOf("lab"));
+    DeviceConfig d;
+    ASSERT_EQ(DecodeElements(stream, d), DecodeStatus::Ok);
+    EXPECT_EQ(toHex(d.mac), "0030F9123456");
+    EXPECT_EQ(toHex(d.element1Tail), "A1A2A3A4A5A6");
+    EXPECT_EQ(d.options, 0x00010004u);
+    EXPECT_EQ(d.gateway, 0x0A0000FEu);
+    EXPECT_EQ(d.dnsServer, 0u);
+    EXPECT_TRUE(d.ports[2].present);
+    EXPECT_FALSE(d.ports[1].present) << "a peer text alone does not make a port present";
+    EXPECT_EQ(d.ports[2].serialParams, (std::array<uint32_t, 3>{1, 2, 3}));
+    EXPECT_EQ(textOf(ByteView(d.text35Index2).first(8)), "text two");
+    EXPECT_EQ(d.ports[2].peerText, (std::array<uint8_t, 64>{}));
+    EXPECT_EQ(textOf(ByteView(d.ports[1].peerText).first(8)), "peer one");
+    EXPECT_EQ(textOf(ByteView(d.hostText).first(4)), "host");
+    EXPECT_EQ(textOf(ByteView(d.outputNames[0]).first(4)), "out0");
+    EXPECT_EQ(textOf(ByteView(d.inputNames[7]).first(3)), "in7");
+    EXPECT_EQ(d.outputMacros, (std::array<std::array<uint8_t, 32>, 8>{}));
+    EXPECT_EQ(d.ioPortValue, 80);
+    EXPECT_EQ(textOf(ByteView(d.ssid).first(4)), std::string("lab\0", 4));
+}
+
+TEST(DeviceConfigCodec, ARecordOfAnIoProductComesBackWhole)
+{
+    // Every field an eight-I/O product (0x10) is written with, filled by hand; the fields of
+    // element 38 and of Wi-Fi, the MAC block and the header's fields stay zero, and ports 2
+    // and 3 carry no peer text (35/2 and 35/3 are received as other texts).
+    DeviceConfig in;
+    in.productCode = 0x10;
+    in.localIp = 0x0A010107;
+    in.subnetMask = 0xFFFFFF00;
+    in.gateway = 0x0A010101;
+    in.dnsServer = 0x08080808;
+    pattern(in.firstText, 1);
+    pattern(in.secondText, 2);
+    pattern(in.hostText, 3);
+    for (std::size_t i = 0; i < 4; ++i) {
+        in.ports[i].present = true;
+        in.ports[i].serialParams = {0x1000u + static_cast<uint32_t>(i), 0x2000u, 0x3000u};
+        pattern(in.ports[i].netSettings, static_cast<uint8_t>(10 + i));
+    }
+    pattern(in.ports[0].peerText, 20);
+    pattern(in.ports[1].peerText, 21);
+    in.options = 0x00200008;
+    pattern(in.block33, 4);
+    pattern(in.block34, 5);
+    pattern(in.text7Index0, 6);
+    pattern(in.password, 7);
+    pattern(in.block6Index1, 8);
+    in.ioPortValue = 502;
+    for (std::size_t j = 0; j < 8; ++j) {
+        text(in.outputMacros[j], "i0*i1");
+        pattern(in.inputNames[j], static_cast<uint8_t>(30 + j));
+        pattern(in.outputNames[j], static_cast<uint8_t>(40 + j));
+    }
+    pattern(in.text35Index2, 9);
+    pattern(in.ioOptions, 11);
+    pattern(in.block39, 14);
+    pattern(in.block40, 15);
+    in.inputCount = in.outputCount = 8;
+    in.hasIo = true;
+    DeviceConfig out;
+    ASSERT_EQ(DecodeElements(EncodeElements(in, settings()), out), DecodeStatus::Ok);
+    EXPECT_EQ(out, in);
 }
 
 TEST(DeviceConfigCodec, WifiProductsDeriveThePskAndTheWifiExtraDefault)
@@ -216,8 +303,8 @@ TEST(DeviceConfigCodec, BadStreamsFailWithTheirTrace)
     }
     // A short element leaves the rest of its field zero; unknown types are skipped.
     Bytes stream;
-    AppendElement(stream, 9, 1, bytesOf("ab"));
-    AppendElement(stream, 47, 0, bytesOf("ignored"));
+    appendElement(stream, 9, 1, bytesOf("ab"));
+    appendElement(stream, 47, 0, bytesOf("ignored"));
     DeviceConfig out;
     out.ssid.fill(0xEE);
     ASSERT_EQ(DecodeElements(stream, out), DecodeStatus::Ok);
@@ -256,11 +343,11 @@ TEST(ProductRules, BothArrivalOrders)
             uint8_t code[2] = {static_cast<uint8_t>(c.code), static_cast<uint8_t>(c.code >> 8)};
             uint8_t ext[2] = {static_cast<uint8_t>(c.ext), static_cast<uint8_t>(c.ext >> 8)};
             if (codeFirst) {
-                AppendElement(stream, 2, 0, code);
-                AppendElement(stream, 2, 1, ext);
+                appendElement(stream, 2, 0, code);
+                appendElement(stream, 2, 1, ext);
             } else {
-                AppendElement(stream, 2, 1, ext);
-                AppendElement(stream, 2, 0, code);
+                appendElement(stream, 2, 1, ext);
+                appendElement(stream, 2, 0, code);
             }
             DeviceConfig out;
             ASSERT_EQ(DecodeElements(stream, out), DecodeStatus::Ok);
@@ -273,7 +360,7 @@ TEST(ProductRules, BothArrivalOrders)
     }
     // Index 1 = 0x22 alone sets four and four at once.
     Bytes stream;
-    AppendElement(stream, 2, 1, *fromHex("2200"));
+    appendElement(stream, 2, 1, *fromHex("2200"));
     DeviceConfig out;
     ASSERT_EQ(DecodeElements(stream, out), DecodeStatus::Ok);
     EXPECT_EQ(out.inputCount, 4);
@@ -320,5 +407,3 @@ TEST(ModelRules, VersionThresholds)
         if (model == 0x10) { EXPECT_EQ(d.options, 0x00040000u); } // no option rule for this model
     }
 }
-
-} // namespace

@@ -1,6 +1,6 @@
-// The simulator's plumbing on real descriptors: the pseudo-terminal passes every byte
-// untouched, the frame log writes one parseable line per frame, and a peer that does not
-// read cannot make the simulator block or buffer without bound.
+// The simulator's frame log and reply sender on real descriptors: one parseable line per
+// frame, and a peer that does not read cannot make the simulator block or buffer without
+// bound.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "sim/pseudo_terminal.h"
 #include "sim/sim_printer.h"
+#include "support/temp_dir.h"
 
 namespace mst::sim {
 namespace {
@@ -33,41 +33,10 @@ Bytes readSome(int fd, std::size_t want)
     return got;
 }
 
-TEST(PseudoTerminal, PassesControlBytesUntouchedBothWays)
-{
-    PseudoTerminal pty;
-    std::string error;
-    ASSERT_TRUE(pty.open(error)) << error;
-    int slave = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(slave, 0);
-    // CR, LF, XON, XOFF, ^C, ^D, ^Z, zero and high bytes: a cooked terminal would change,
-    // swallow or act on several of these.
-    const Bytes bytes = {0x0D, 0x0A, 0x11, 0x13, 0x03, 0x04, 0x1A, 0x00, 0x7F, 0xFF, 0x1C, 0x1B};
-    ASSERT_EQ(::write(slave, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    EXPECT_EQ(readSome(pty.master(), bytes.size()), bytes);
-    ASSERT_EQ(::write(pty.master(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    EXPECT_EQ(readSome(slave, bytes.size()), bytes);
-    ::close(slave);
-}
-
-TEST(PseudoTerminal, SurvivesTheProgramClosingThePort)
-{
-    PseudoTerminal pty;
-    std::string error;
-    ASSERT_TRUE(pty.open(error)) << error;
-    for (int round = 0; round < 2; ++round) {
-        int slave = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(slave, 0);
-        ::close(slave);
-        // No hang-up on the master between opens: poll() must not report anything.
-        pollfd p{pty.master(), POLLIN, 0};
-        EXPECT_EQ(::poll(&p, 1, 0), 0) << "round " << round;
-    }
-}
-
 TEST(FrameLog, OneJsonLinePerFrame)
 {
-    auto path = std::filesystem::temp_directory_path() / ("mst_sim_log_" + std::to_string(::getpid()) + ".jsonl");
+    const test::TempDir dir;
+    const std::filesystem::path path = std::filesystem::path(dir.path()) / "frames.jsonl";
     {
         FrameLog log;
         std::string error;
@@ -79,7 +48,6 @@ TEST(FrameLog, OneJsonLinePerFrame)
     std::ifstream in(path);
     std::vector<nlohmann::json> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    std::filesystem::remove(path);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["transport"], "tcp");
     EXPECT_EQ(lines[0]["hex"], "1C4543");

@@ -47,6 +47,9 @@ public:
     // Waits for the program to end (at most `timeoutMs`, then kills it), collecting its output.
     RunResult finish(int timeoutMs);
 
+    // True while the program has not ended (it is not reaped here: stop() and finish() still
+    // give its exit code).
+    bool running() const;
     void signal(int sig);
     // SIGTERM, then SIGKILL if it has not ended within 2 s; reaps it. Its exit code, or
     // -1 when it had to be killed or died of a signal; nothing when it was not running.

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -177,6 +177,13 @@ RunResult ChildProcess::finish(int timeoutMs)
     if (m_in >= 0) ::close(m_in);
     m_out = m_err = m_in = -1;
     return r;
+}
+
+bool ChildProcess::running() const
+{
+    if (m_pid <= 0) return false;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 void ChildProcess::signal(int sig)

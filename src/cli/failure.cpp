@@ -1,0 +1,25 @@
+#include "cli/failure.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace mst::cli {
+
+ExitCode reportFailure(bool json, ExitCode code, std::string_view message, std::string_view detail)
+{
+    if (json) {
+        nlohmann::ordered_json j;
+        j["error"] = std::string(message);
+        j["detail"] = std::string(detail);
+        j["code"] = static_cast<int>(code);
+        std::printf("%s\n", j.dump().c_str());
+    } else {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+        if (!detail.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(detail.size()), detail.data());
+    }
+    std::fflush(stdout);
+    return code;
+}
+
+} // namespace mst::cli
