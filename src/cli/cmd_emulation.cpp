@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/json_output.h"
 #include "cli/printer_session.h"
 #include "printer/emulation.h"
 
@@ -43,7 +44,7 @@ ExitCode runGet(const GlobalOptions& g)
         nlohmann::ordered_json j;
         j["port"] = g.port;
         j["emulation"] = name;
-        std::printf("%s\n", j.dump().c_str());
+        printJson(j);
     } else {
         std::printf("emulation: %s\n", name.c_str());
     }
@@ -82,7 +83,7 @@ ExitCode runSet(const GlobalOptions& g, const std::string& target)
         j["port"] = g.port;
         j["previous"] = std::string(emulationName(current));
         j["emulation"] = std::string(emulationName(wanted));
-        std::printf("%s\n", j.dump().c_str());
+        printJson(j);
     } else {
         std::printf("emulation: %s (was %s; the printer restarts, the port is closed)\n",
                     std::string(emulationName(wanted)).c_str(), std::string(emulationName(current)).c_str());

@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/json_output.h"
 #include "core/bytes.h"
 #include "core/protocol_settings.h"
 #include "netcfg/config_element.h"
@@ -105,7 +106,7 @@ ExitCode runDecode(const std::string& path, const GlobalOptions& g)
     out["elements"] = elements;
     if (failure) {
         // Text mode shows what could be read before the failure; --json gives the error alone.
-        if (!g.json) std::printf("%s\n", out.dump(2).c_str());
+        if (!g.json) printJson(out, 2);
         return reportFailure(g, ExitCode::BadReply, std::string("mst netcfg decode: ") + failure,
                              "after " + std::to_string(elements.size()) + " readable element(s)");
     }
@@ -137,7 +138,7 @@ ExitCode runDecode(const std::string& path, const GlobalOptions& g)
                      {"ssid", text(c.ssid)},
                      {"wpaPassphrase", masked(text(c.wpaPassphrase).size())},
                      {"password", masked(c.password.size())}};
-    std::printf("%s\n", out.dump(2).c_str());
+    printJson(out, 2);
     return ExitCode::Ok;
 }
 

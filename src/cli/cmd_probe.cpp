@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/json_output.h"
 #include "cli/printer_session.h"
 #include "printer/emulation.h"
 #include "printer/model.h"
@@ -43,7 +44,7 @@ ExitCode runProbe(const GlobalOptions& g)
         j["emulation"] = std::string(emulationName(emulation));
         j["model"] = haveModel ? nlohmann::ordered_json(modelName) : nlohmann::ordered_json();
         j["modelIndex"] = haveModel ? nlohmann::ordered_json(index) : nlohmann::ordered_json();
-        std::printf("%s\n", j.dump().c_str());
+        printJson(j);
     } else {
         std::printf("port: %s\n", g.port.c_str());
         std::printf("emulation: %s\n", std::string(emulationName(emulation)).c_str());

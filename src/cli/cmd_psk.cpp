@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/json_output.h"
 #include "core/bytes.h"
 #include "wifi/wpa_psk.h"
 
@@ -58,7 +59,7 @@ ExitCode runPsk(const PskOptions& o, const GlobalOptions& g)
                            ByteView(reinterpret_cast<const uint8_t*>(o.ssid.data()), o.ssid.size()));
         std::string hex = toHex(psk);
         for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (g.json) std::printf("%s\n", nlohmann::json{{"psk", hex}}.dump().c_str());
+        if (g.json) printJson(nlohmann::json{{"psk", hex}});
         else std::printf("%s\n", hex.c_str());
         psk.fill(0);
     }

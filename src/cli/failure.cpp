@@ -1,5 +1,7 @@
 #include "cli/failure.h"
 
+#include "cli/json_output.h"
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,7 +15,7 @@ ExitCode reportFailure(bool json, ExitCode code, std::string_view message, std::
         j["error"] = std::string(message);
         j["detail"] = std::string(detail);
         j["code"] = static_cast<int>(code);
-        std::printf("%s\n", j.dump().c_str());
+        printJson(j);
     } else {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
         if (!detail.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(detail.size()), detail.data());
