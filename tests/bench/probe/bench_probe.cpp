@@ -1,0 +1,116 @@
+// End-to-end timing of `mst probe` against mst-sim, over TCP and over a pseudo-terminal,
+// with whole replies and with replies cut into one-byte pieces 20 ms apart. Each figure is
+// the median wall time of the runs as a ratio to the waits the protocol itself mandates for
+// that exchange (the challenge schedule's fixed sleeps, the serial wake-up pause, the TCP
+// close pause): 1.0 would be a probe that waits for nothing but what the protocol demands.
+// A run whose answer is wrong (not the simulator's model) is counted and shown: a fast probe
+// that reads the wrong model is no success.
+//
+// A program, not a test: it never fails on a figure. Usage: bench_probe [RUNS] (default 10).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "link/challenge.h"
+#include "link/serial_link.h"
+#include "link/tcp_link.h"
+#include "support/child_process.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
+
+using mst::test::ChildProcess;
+using mst::test::programPath;
+
+namespace {
+
+constexpr const char* kModel = "RX-C3";
+
+// The sleeps of a probe that no printer can shorten.
+double mandatedSeconds(bool tcp)
+{
+    using namespace mst;
+    if (tcp) {
+        uint32_t ms = kTcpSchedule.firstWaitMs + TcpLink::kCloseSleepMs;
+        for (std::size_t i = 0; i < kTcpSchedule.collectWaitsMs.count; ++i) ms += kTcpSchedule.collectWaitsMs.ms[i];
+        return ms / 1000.0;
+    }
+    return (SerialLink::kWakeUpPauseMs + kSerialSchedule.firstWaitMs) / 1000.0;
+}
+
+struct Figures {
+    std::vector<double> seconds;
+    int wrong = 0;
+    int failed = 0;
+};
+
+Figures probe(const std::vector<std::string>& portArgs, int runs)
+{
+    Figures f;
+    for (int i = 0; i < runs; ++i) {
+        std::vector<std::string> args = portArgs;
+        args.insert(args.end(), {"--json", "probe"});
+        const mst::test::RunResult r =
+            mst::test::run(programPath("mst"), args, {{"LC_ALL", "C"}, {"MST_PORT_MAP", ""}}, 60000);
+        if (r.exitCode != 0) {
+            ++f.failed;
+            continue;
+        }
+        const auto j = nlohmann::json::parse(r.out, nullptr, false);
+        if (j.is_discarded() || !j.contains("model") || j["model"] != kModel) ++f.wrong;
+        f.seconds.push_back(r.wallSeconds);
+    }
+    return f;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    std::printf("mst probe against mst-sim, %d runs each; ratio = median / the waits the protocol mandates\n", runs);
+    std::printf("%-7s %-8s %9s %10s %7s  %s\n", "door", "replies", "median s", "mandated s", "ratio", "result");
+    for (const bool split : {false, true}) {
+        mst::test::TempDir dir;
+        const std::string pty = dir.path() + "/printer";
+        std::vector<std::string> simArgs = {"--tcp", "127.0.0.1:0", "--pty-link", pty, "--model", kModel};
+        if (split) simArgs.insert(simArgs.end(), {"--split", "1"});
+        ChildProcess sim;
+        if (!sim.start(programPath("mst-sim"), simArgs)) {
+            std::fprintf(stderr, "bench_probe: cannot start %s\n", programPath("mst-sim").c_str());
+            return 1;
+        }
+        const auto ptyLine = sim.waitForLine("pty: ", 10000);
+        const auto tcpLine = sim.waitForLine("tcp: listening ", 10000);
+        if (!ptyLine || !tcpLine) {
+            std::fprintf(stderr, "bench_probe: mst-sim did not start: %s\n", sim.errorOutput().c_str());
+            return 1;
+        }
+        const std::string tcpPort = tcpLine->substr(tcpLine->rfind(':') + 1);
+        for (const bool tcp : {true, false}) {
+            const std::vector<std::string> port =
+                tcp ? std::vector<std::string>{"--port", "tcp:127.0.0.1:" + tcpPort}
+                    : std::vector<std::string>{"--port", "COM1", "--map", "COM1=" + pty};
+            const Figures f = probe(port, runs);
+            const double m = median(f.seconds);
+            const double mandated = mandatedSeconds(tcp);
+            std::string result = f.wrong == 0 && f.failed == 0 ? std::string("model ") + kModel + " every run" : "";
+            if (f.wrong) result += std::to_string(f.wrong) + " run(s) read a wrong model ";
+            if (f.failed) result += std::to_string(f.failed) + " run(s) failed";
+            std::printf("%-7s %-8s %9.3f %10.3f %7.2f  %s\n", tcp ? "tcp" : "pty", split ? "1-byte" : "whole", m,
+                        mandated, mandated > 0 ? m / mandated : 0.0, result.c_str());
+        }
+        sim.stop();
+    }
+    return 0;
+}
