@@ -62,6 +62,12 @@ public:
     virtual int read(std::span<uint8_t> buffer) = 0;
     // Releases the handle or socket. Closing a closed link does nothing.
     virtual void close() = 0;
+    // Drops the input waiting on the link without waiting for more: replies to earlier
+    // commands that came late, the rest of a reply read only in part. query() calls it before
+    // every command so that the reply it reads is that command's. Transports that hold input
+    // (the tty, the socket, the device) override it; a link whose replies are made by its own
+    // writes has nothing waiting.
+    virtual void discardInput() {}
     // Why the last open or operation failed, in English, for the operator (a device that
     // is missing, busy or not permitted, and what to do about it). Never holds protocol
     // secrets. Empty when nothing failed or the transport gives no reason.

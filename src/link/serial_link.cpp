@@ -234,6 +234,11 @@ int SerialLink::read(std::span<uint8_t> buffer)
     return static_cast<int>(got);
 }
 
+void SerialLink::discardInput()
+{
+    if (m_open) purge(TCIFLUSH);
+}
+
 void SerialLink::close()
 {
     m_open = false;

@@ -77,6 +77,8 @@ public:
     int write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
     void close() override;
+    // Purges the tty's input queue.
+    void discardInput() override;
     std::string lastError() const override { return m_lastError; }
 
     // The sizes of the pieces handed to the driver by the last write, wake-up included,

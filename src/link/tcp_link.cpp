@@ -117,6 +117,15 @@ int TcpLink::read(std::span<uint8_t> buffer)
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
+void TcpLink::discardInput()
+{
+    if (!m_open) return;
+    // Bounded: a peer that keeps sending cannot hold us here.
+    uint8_t sink[4096];
+    for (int i = 0; i < 64; ++i)
+        if (::recv(m_fd.get(), sink, sizeof sink, MSG_DONTWAIT) <= 0) return;
+}
+
 Verify TcpLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);

@@ -52,6 +52,8 @@ public:
     int write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
     void close() override;
+    // Reads and drops what the socket holds, without waiting.
+    void discardInput() override;
     std::string lastError() const override { return m_lastError; }
 
     // True while a socket is held, also after a failed open.

@@ -244,6 +244,14 @@ int UsbLink::read(std::span<uint8_t> buffer)
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
+void UsbLink::discardInput()
+{
+    // Bounded: a device that keeps sending cannot hold us here.
+    uint8_t sink[256];
+    for (int i = 0; i < 64; ++i)
+        if (read(sink) <= 0) return;
+}
+
 Verify UsbLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);

@@ -72,6 +72,8 @@ public:
     int write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
     void close() override { closeLink(); }
+    // Reads and drops what the device holds, without waiting.
+    void discardInput() override;
     UsbClose closeLink();
     std::string lastError() const override { return m_lastError; }
 

@@ -32,8 +32,8 @@ std::optional<EmulationKind> emulationFromCode(uint8_t code);
 std::optional<EmulationKind> decodeEmulationReply(ByteView reply);
 
 // The emulation query: at most 201 reads of 256 bytes, 10 ms apart; the first non-empty
-// read is the reply.
-inline constexpr PollSchedule kEmulationPolls{201, 10, 256};
+// read is the reply (its last byte is the code). Neither frame holds a secret.
+inline constexpr PollSchedule kEmulationPolls{201, 10, 256, 0, FrameDump::Bytes};
 
 // 0x1C 'E' 'C'.
 Bytes emulationQueryCommand();

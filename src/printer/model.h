@@ -17,8 +17,10 @@ namespace mst {
 inline constexpr std::array<std::string_view, 6> kModelNames = {"RX-A1", "RX-B2", "RX-C3",
                                                                 "RX-D4", "RX-E5", "RX-F6"};
 
-// The model query: at most 201 reads of 256 bytes, 10 ms apart.
-inline constexpr PollSchedule kModelPolls{201, 10, 256};
+// The model query: at most 201 reads of 256 bytes, 10 ms apart, until the reply begins; the
+// reply is a text that may come in pieces, collected until the line is quiet for 50 ms.
+// Neither frame holds a secret.
+inline constexpr PollSchedule kModelPolls{201, 10, 256, kTextReplyQuietGapMs, FrameDump::Bytes};
 
 // ESC/POS: 0x1D 'I' 'C'; CPCL and ZPL: ESC 'v'; the other emulations have no model query.
 std::optional<Bytes> modelQueryCommand(EmulationKind kind);

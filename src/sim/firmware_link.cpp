@@ -89,6 +89,12 @@ int FirmwareLink::read(std::span<uint8_t> buffer)
     return static_cast<int>(n);
 }
 
+void FirmwareLink::discardInput()
+{
+    const uint64_t now = m_clock.nowMs();
+    while (!m_pending.empty() && m_pending.front().readyAtMs <= now) m_pending.pop_front();
+}
+
 void FirmwareLink::close()
 {
     if (!m_open) return;

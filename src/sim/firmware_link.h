@@ -44,6 +44,8 @@ public:
     int write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
     void close() override;
+    // Drops the replies that are due (readable now); later ones are still on their way.
+    void discardInput() override;
     std::string lastError() const override { return m_lastError; }
 
     // Another firmware behind the same link (a printer swapped while the port stays open).

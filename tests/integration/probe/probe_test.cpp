@@ -43,6 +43,21 @@ TEST_P(ProbeEachTransport, ReportsEmulationAndModel)
     EXPECT_TRUE(holdsBytes(hex, "1B76")) << hex;
 }
 
+TEST_P(ProbeEachTransport, ReadsTheWholeModelWhenRepliesComeInPieces)
+{
+    // Every reply in one-byte pieces 20 ms apart: the model text must be read whole, not
+    // taken from its first piece ("R" names no model and reads as RX-A1).
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(GetParam(), {"--split", "1", "--emulation", "zpl", "--model", "RX-C3"}));
+    RunResult r = sim.mst({"--json", "probe"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out;
+    EXPECT_EQ(j["emulation"], "ZPL");
+    EXPECT_EQ(j["model"], "RX-C3");
+    EXPECT_EQ(j["modelIndex"], 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, ProbeEachTransport, testing::Values(Via::Serial, Via::Tcp, Via::Usb),
                          [](const testing::TestParamInfo<Via>& i) { return std::string(viaName(i.param)); });
 
