@@ -51,7 +51,11 @@ int main(int argc, char** argv)
         return static_cast<int>(
             reportFailure(jsonAsked, ExitCode::Usage, e.what(), "mst --help lists the commands and options"));
     } catch (const std::exception& e) {
+        // A command that failed in a way it did not report itself: still one failure, with
+        // its code, never an abort.
         return static_cast<int>(reportFailure(jsonAsked, ExitCode::Failed, "mst failed", e.what()));
+    } catch (...) {
+        return static_cast<int>(reportFailure(jsonAsked, ExitCode::Failed, "mst failed", "an unexpected error"));
     }
     return static_cast<int>(exitCode);
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/bytes.h"
+#include "netcfg/config_element.h"
 #include "netcfg/config_exchange.h"
 #include "netmod_fixture.h"
 #include "wpa_reference.h"
@@ -170,6 +171,39 @@ TEST_F(DecodeCapturedReply, DamagedRepliesFailClearly)
     auto missing = run(programPath("mst"), {"netcfg", "decode", dir.path() + "/none.bin"});
     EXPECT_EQ(missing.exitCode, 7);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
+// A module's texts are bytes: an SSID that is not UTF-8 must print, with the bytes that are
+// not UTF-8 escaped as \u00XX and the rest as it is.
+TEST(DecodeAnyBytes, TextThatIsNotUtf8IsEscapedNotLost)
+{
+    const ProtocolSettings s = protocolSettings();
+    // "Caf" E9 (Latin-1, not UTF-8), " ", "é" in UTF-8, " ", FF FE (never UTF-8), a quote.
+    const Bytes ssidText = {'C', 'a', 'f', 0xE9, ' ', 0xC3, 0xA9, ' ', 0xFF, 0xFE, '"'};
+    Bytes ssid(32, 0);
+    std::copy(ssidText.begin(), ssidText.end(), ssid.begin());
+    Bytes stream;
+    appendElement(stream, ElementType::ProductCode, 0, Bytes{0x15, 0x00});
+    appendElement(stream, ElementType::Wifi, 1, ssid);
+    ConfigHeader h;
+    std::copy(kConfigMagic.begin(), kConfigMagic.end(), h.bytes.begin());
+    h.bytes[header::kFlags] = header::kReplyFlag;
+    h.bytes[header::kCommand] = 1;
+    TempDir dir;
+    const std::string file = dir.write("reply.bin", sealDatagram(h, stream, s));
+
+    const std::string expected = "\"ssid\": \"Caf\\u00e9 \xC3\xA9 \\u00ff\\u00fe\\\"\"";
+    for (const bool jsonFlag : {false, true}) {
+        SCOPED_TRACE(jsonFlag ? "--json" : "text");
+        std::vector<std::string> args = {"netcfg", "decode", file};
+        if (jsonFlag) args.insert(args.begin(), "--json");
+        const RunResult r = run(programPath("mst"), args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+        const auto j = json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out;
+        EXPECT_EQ(j.at("config").at("ssid"), "Caf\xC3\xA9 \xC3\xA9 \xC3\xBF\xC3\xBE\"");
+    }
 }
 
 } // namespace

@@ -108,6 +108,19 @@ TEST(JsonErrorFromThePrinter, ChallengeNoResponseAndBadReply)
     }
 }
 
+// Text from the command line is bytes too: a port name that is not UTF-8 is reported, not
+// a crash, with those bytes escaped as \u00XX and valid UTF-8 left as it is.
+TEST(JsonErrorOfAnyBytes, PortNameThatIsNotUtf8)
+{
+    const RunResult r = run(programPath("mst"), {"--json", "--port", "\xFF\xFE\xC3\xA9", "probe"},
+                            {{"LC_ALL", "C"}, {"LANG", "C"}, {"MST_PORT_MAP", ""}});
+    expectErrorObject(r, 2);
+    EXPECT_NE(r.out.find("\\u00ff\\u00fe\xC3\xA9"), std::string::npos) << r.out;
+    const auto j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.is_object());
+    EXPECT_NE(j["error"].get<std::string>().find("\u00ff\u00fe\u00e9"), std::string::npos) << r.out;
+}
+
 TEST(JsonErrorFromThePrinter, RefusedTcpConnection)
 {
     const RefusingPort refusing;
