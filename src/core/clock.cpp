@@ -1,10 +1,18 @@
 #include "core/clock.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 namespace mst {
+
+int Clock::pollFd(pollfd& p, int timeoutMs)
+{
+    return ::poll(&p, 1, timeoutMs);
+}
 
 uint32_t SystemClock::s_pumpIntervalMs = 20;
 
@@ -39,6 +47,25 @@ void SystemClock::sleepMs(uint32_t ms)
         const uint64_t now = nowMs();
         if (now >= end) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint64_t>(end - now, s_pumpIntervalMs)));
+    }
+}
+
+int SystemClock::pollFd(pollfd& p, int timeoutMs)
+{
+    auto& pump = SystemClock::pump();
+    if (!pump || timeoutMs == 0) return ::poll(&p, 1, timeoutMs);
+    // In slices of the pump's interval, pumping between them. A negative time-out waits for
+    // ever, as poll does.
+    const uint64_t end = timeoutMs < 0 ? UINT64_MAX : nowMs() + static_cast<uint64_t>(timeoutMs);
+    for (;;) {
+        pump();
+        const uint64_t now = nowMs();
+        const int slice = now >= end ? 0 : static_cast<int>(std::min<uint64_t>(end - now, s_pumpIntervalMs));
+        const int r = ::poll(&p, 1, slice);
+        if (r != 0 || slice == 0) {
+            if (r < 0 && errno == EINTR && slice != 0) continue;
+            return r;
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+struct pollfd;
+
 namespace mst {
 
 class Clock {
@@ -14,14 +16,20 @@ public:
     // Milliseconds from an arbitrary start; never goes back.
     virtual uint64_t nowMs() = 0;
     virtual void sleepMs(uint32_t ms) = 0;
+    // Waits at most `timeoutMs` for a descriptor, as poll(2) on one entry does (1 ready, 0
+    // time-out, -1 error with errno; `p.revents` filled). A descriptor is real, so this is a
+    // real wait whatever the clock; the system clock keeps its pump running meanwhile.
+    virtual int pollFd(pollfd& p, int timeoutMs);
 };
 
 // Real time. A process may install a pump (the GUI does) that is called at least every
-// `pumpIntervalMs` during a sleep, so windows keep repainting while an operation waits.
+// `pumpIntervalMs` during a sleep and during a wait for a descriptor, so windows keep
+// repainting while an operation waits.
 class SystemClock final : public Clock {
 public:
     uint64_t nowMs() override;
     void sleepMs(uint32_t ms) override;
+    int pollFd(pollfd& p, int timeoutMs) override;
 
     static SystemClock& instance();
     static void setPump(std::function<void()> pump, uint32_t pumpIntervalMs = 20);

@@ -163,7 +163,7 @@ bool SerialLink::writePiece(ByteView data)
         }
         const int left = static_cast<int>(kPieceWaitMs) - elapsedMs(start);
         pollfd p{m_fd.get(), POLLOUT, 0};
-        if (left <= 0 || ::poll(&p, 1, left) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+        if (left <= 0 || m_clock.pollFd(p, left) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
             m_lastError = "write to " + m_device + " not accepted within 1000 ms";
             return false;
         }
@@ -229,7 +229,7 @@ int SerialLink::read(std::span<uint8_t> buffer)
                                   static_cast<int>(kReadIntervalMs) - elapsedMs(lastByte));
         if (left <= 0) break;
         pollfd p{m_fd.get(), POLLIN, 0};
-        if (::poll(&p, 1, left) <= 0 || !(p.revents & POLLIN)) break;
+        if (m_clock.pollFd(p, left) <= 0 || !(p.revents & POLLIN)) break;
     }
     return static_cast<int>(got);
 }

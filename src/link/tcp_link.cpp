@@ -59,7 +59,7 @@ TcpOpen TcpLink::open(const std::string& address, uint16_t port)
     pollfd p{m_fd.get(), POLLOUT, 0};
     int r;
     do {
-        r = ::poll(&p, 1, kConnectWaitMs);
+        r = m_clock.pollFd(p, kConnectWaitMs);
     } while (r < 0 && errno == EINTR);
     if (r < 0) {
         m_lastError = std::string("waiting for the connection failed: ") + std::strerror(errno);
@@ -102,7 +102,7 @@ int TcpLink::write(ByteView data)
         }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         pollfd p{m_fd.get(), POLLOUT, 0};
-        if (waited >= kSendWaitMs || ::poll(&p, 1, static_cast<int>(kSendWaitMs - waited)) <= 0) {
+        if (waited >= kSendWaitMs || m_clock.pollFd(p, static_cast<int>(kSendWaitMs - waited)) <= 0) {
             m_lastError = "send not accepted within 5 seconds";
             return -1;
         }

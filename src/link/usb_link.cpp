@@ -168,7 +168,7 @@ bool UsbLink::writePiece(ByteView data, std::size_t& written, int& err)
             return false;
         }
         pollfd p{m_fd.get(), POLLOUT, 0};
-        const int r = ::poll(&p, 1, kPieceWaitMs);
+        const int r = m_clock.pollFd(p, kPieceWaitMs);
         if (r == 0) {
             err = ETIMEDOUT;
             return false;

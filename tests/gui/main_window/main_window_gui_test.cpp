@@ -14,7 +14,15 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "gui_test_main.h"
+#include "link/usb_link.h"
 #include "main_window_rig.h"
 #include "qt/automation_proxy.h"
 #include "qt/icon_button.h"
@@ -22,6 +30,8 @@
 #include "qt/qt_host.h"
 #include "qt/sleep_pump.h"
 #include "qt/xp_group_box.h"
+#include "support/fake_usb_tree.h"
+#include "support/pty_peer.h"
 
 namespace mst::qt {
 namespace {
@@ -212,6 +222,94 @@ TEST(MainWindowGui, RepaintsDuringASilentPrintersEmulationPoll)
     // 2 s of waiting at 50 ms a tick: about 40 ticks; far fewer would mean a frozen window.
     EXPECT_GE(ticksWhileWaiting, 20);
     EXPECT_GE(paintsWhileWaiting, 10);
+}
+
+// A USB printer that stops taking data in the middle of a write, is unplugged and is plugged
+// in again: the window thread's write waits for the device to take the piece, then for the
+// printer to come back. Every one of those waits goes through the repaint pump: the window
+// keeps painting and its timers keep running all along.
+TEST(MainWindowGui, RepaintsWhileAUsbWriteWaitsAndReconnects)
+{
+    testApp();
+    installSleepPump();
+    test::FakeUsbTree tree;
+    auto printer = std::make_unique<test::PtyPeer>();
+    ASSERT_TRUE(printer->ok());
+    tree.addPrinter(0, "12ee", "9485", printer->slaveName());
+    UsbLink link(SystemClock::instance(), {}, tree.roots());
+    ASSERT_EQ(link.open(), UsbOpen::Ok) << link.lastError();
+    // The printer takes nothing: fill the way to it so the link's next piece must wait.
+    ::fcntl(printer->slaveFd(), F_SETFL, ::fcntl(printer->slaveFd(), F_GETFL) | O_NONBLOCK);
+    // The kernel moves bytes on between its buffers for a moment after a write is refused:
+    // fill again until a refusal holds.
+    const Bytes filler(4096, 'F');
+    for (int round = 0; round < 50; ++round) {
+        int accepted = 0;
+        while (accepted < 1024 && ::write(printer->slaveFd(), filler.data(), filler.size()) > 0) ++accepted;
+        if (round > 0 && accepted == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    GuiRig rig(ui::testing::firmwareOptions(sim::PrinterCode::EscPos));
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    int ticks = 0;
+    QTimer animate;
+    QObject::connect(&animate, &QTimer::timeout, [&] {
+        ++ticks;
+        if (QtDialogView* v = rig.host.viewOf(rig.dlg)) v->widget(C::kEmulationText)->update();
+    });
+    struct Phase {
+        double atSeconds = 0;
+        int ticks = 0;
+        int paints = 0;
+    } stalled, unplugged;
+    std::unique_ptr<test::PtyPeer> replugged;
+    int written = -1;
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        v->widget(C::kEmulationText)->installEventFilter(&counter);
+        const auto start = std::chrono::steady_clock::now();
+        auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        // While the piece waits: pull the plug after 1.5 s, plug in again 1 s later.
+        QTimer::singleShot(1500, [&] {
+            stalled = {seconds(), ticks, counter.paints};
+            tree.unplug(0);
+            printer.reset();
+            QTimer::singleShot(1000, [&] {
+                unplugged = {seconds(), ticks - stalled.ticks, counter.paints - stalled.paints};
+                replugged = std::make_unique<test::PtyPeer>();
+                tree.plug(0, replugged->slaveName());
+            });
+        });
+        animate.start(50);
+        // Three pieces: what the printer that comes back takes without reading.
+        written = link.write(Bytes(3 * 1024, 'D')); // returns once the printer is back
+        animate.stop();
+        rig.dlg.endDialog(ui::IDCANCEL);
+    });
+    rig.host.runModal(rig.dlg, nullptr);
+
+    // The unplug came on time (the wait for the device did not hold the timers back) ...
+    EXPECT_LT(stalled.atSeconds, 2.5);
+    // ... and 1.5 s waiting for the device at 50 ms a tick, then 1 s of looking for the
+    // printer, each kept the window painting; a frozen wait would leave them near zero.
+    EXPECT_GE(stalled.ticks, 15);
+    EXPECT_GE(stalled.paints, 8);
+    EXPECT_GE(unplugged.ticks, 10);
+    EXPECT_GE(unplugged.paints, 5);
+    // The write finished on the printer that came back; a piece failed on the way.
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(link.isOpen());
+    ASSERT_NE(replugged, nullptr);
+    EXPECT_EQ(replugged->drain(), Bytes(3 * 1024, 'D'));
 }
 
 // A private bus daemon for the automation test, ended with the test.
