@@ -53,6 +53,7 @@ public:
     int read(std::span<uint8_t> buffer) override;
     void close() override;
     std::string lastError() const override { return m_lastError; }
+    FailureCause lastCause() const override { return m_lastCause; }
 
     // True while a socket is held, also after a failed open.
     bool holdsSocket() const { return m_fd.valid(); }
@@ -66,6 +67,7 @@ private:
     std::string m_address;
     uint16_t m_port = kDefaultPort;
     std::string m_lastError;
+    FailureCause m_lastCause = FailureCause::Unknown;
 };
 
 } // namespace mst

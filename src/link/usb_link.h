@@ -74,6 +74,7 @@ public:
     void close() override { closeLink(); }
     UsbClose closeLink();
     std::string lastError() const override { return m_lastError; }
+    FailureCause lastCause() const override { return m_lastCause; }
 
     // The device node in use or last found ("/dev/usb/lp0").
     const std::string& devicePath() const { return m_path; }
@@ -85,6 +86,7 @@ private:
         UniqueFd fd;
         std::string path;
         std::string error; // why nothing was opened
+        FailureCause cause = FailureCause::Unknown;
     };
     Found findAndOpen() const;
     // Looks for the printer every kReconnectIntervalMs until `deadlineMs`; true when it is
@@ -100,6 +102,7 @@ private:
     std::atomic<bool> m_open = false; // may be watched from another thread during a write
     std::string m_path;
     std::string m_lastError;
+    FailureCause m_lastCause = FailureCause::Unknown;
     std::vector<std::size_t> m_pieces;
 };
 

@@ -45,6 +45,7 @@ public:
     int read(std::span<uint8_t> buffer) override;
     void close() override;
     std::string lastError() const override { return m_lastError; }
+    FailureCause lastCause() const override { return m_lastCause; }
 
     // Another firmware behind the same link (a printer swapped while the port stays open).
     void setFirmware(PrinterFirmware& firmware) { m_firmware = &firmware; }
@@ -86,6 +87,7 @@ private:
     int m_opens = 0;
     int m_closes = 0;
     std::string m_lastError;
+    FailureCause m_lastCause = FailureCause::Unknown;
 };
 
 } // namespace mst::sim
