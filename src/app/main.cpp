@@ -28,6 +28,7 @@
 #include "qt/qt_translations.h"
 #include "qt/sleep_pump.h"
 #include "ui/about_dlg.h"
+#include "ui/enterprise_settings_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
@@ -43,7 +44,8 @@ void usage(FILE* to)
                  "  --open PORT     choose PORT (COM1 ... COM9, USB, Wi-Fi) in the main window and\n"
                  "                  press \"Open Port\" once it is shown\n"
                  "  --show WINDOW   open one window: main (the default), about, info-0 ... info-5,\n"
-                 "                  progress-0, progress-1, progress-101 ... progress-105\n");
+                 "                  progress-0, progress-1, progress-101 ... progress-105,\n"
+                 "                  enterprise-2 ... enterprise-4 (for module kinds 2 to 4)\n");
 }
 
 // Whether `name` is one of the windows --show opens.
@@ -51,6 +53,7 @@ bool isWindowName(std::string_view name)
 {
     if (name == "main" || name == "about") return true;
     if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
+    if (name.size() == 12 && name.substr(0, 11) == "enterprise-") return name[11] >= '2' && name[11] <= '4';
     for (std::string_view p : {"progress-0", "progress-1", "progress-101", "progress-102", "progress-103",
                                "progress-104", "progress-105"})
         if (name == p) return true;
@@ -74,6 +77,34 @@ bool showWindow(mst::qt::QtHost& host, std::string_view name, int& exitCode)
         dlg.setPowerSave(1, 30);
         dlg.setCodePage(1);
         dlg.setDensity(2);
+        host.runModal(dlg, nullptr);
+        return true;
+    }
+    if (name.substr(0, 11) == "enterprise-") {
+        const int kind = std::atoi(std::string(name.substr(11)).c_str());
+        if (kind < 2 || kind > 4 || name.size() != 12) return false;
+        // A record module's settings with a method that shows most of the window: WEP-LEAP
+        // with its authentication for kind 2, TLS with its three files for kind 3, FAST with
+        // its provisioning and servers for kind 4.
+        mst::wifi::WifiSettings record;
+        struct Digits {
+            int eapType, encryption, wpaAuth;
+        };
+        constexpr Digits kDigits[] = {{4, 4, 1}, {2, 4, 4}, {5, 4, 4}};
+        const Digits& d = kDigits[kind - 2];
+        record.setDigit(mst::wifi::field::EAPTYPE, d.eapType);
+        record.setDigit(mst::wifi::field::ENCRYPTION, d.encryption);
+        record.setDigit(mst::wifi::field::WPAAUTH, d.wpaAuth);
+        record.setDigit(mst::wifi::field::WPAENC, 1);
+        record.setDigit(mst::wifi::field::AUTHENTICATION, 1);
+        record.setDigit(mst::wifi::field::FASTPROVISION, 1);
+        record.setFastServers(5);
+        record.setEapId("operator");
+        record.setCaCert("ca.pem");
+        record.setClientCert("client.pem");
+        record.setPrivateKey("client.key");
+        CEnterpriseSettingsDlg dlg(host);
+        dlg.load(record, static_cast<mst::wifi::ModuleKind>(kind), {});
         host.runModal(dlg, nullptr);
         return true;
     }

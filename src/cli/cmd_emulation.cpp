@@ -22,7 +22,8 @@ ExitCode readEmulation(const GlobalOptions& g, PrinterSession& session, Emulatio
     const EmulationQuery q = queryEmulation(session.link(), session.clock(), kind);
     if (q == EmulationQuery::NoReply) {
         session.close();
-        return reportFailure(g, ExitCode::NoResponse, kNoResponseInPrinter.in(lang), "no reply to the emulation query");
+        return reportFailure(g, ExitCode::NoResponse, kNoResponseInPrinter.in(lang),
+                             session.causeDetail(FailureCause::NoAnswer));
     }
     unknown = q == EmulationQuery::UnknownCode;
     return ExitCode::Ok;
@@ -37,8 +38,7 @@ ExitCode runGet(const GlobalOptions& g)
     session.close();
     // The window shows this text for a code it does not know.
     if (unknown)
-        return reportFailure(g, ExitCode::BadReply, kUnknownEmulationText,
-                             "the printer answered an unknown emulation code");
+        return reportFailure(g, ExitCode::BadReply, kUnknownEmulationText, session.causeDetail(FailureCause::WrongAnswer));
     const std::string name(emulationName(kind));
     if (g.json) {
         nlohmann::ordered_json j;
@@ -65,7 +65,7 @@ ExitCode runSet(const GlobalOptions& g, const std::string& target)
     if (unknown) {
         session.close();
         return reportFailure(g, ExitCode::BadReply, kFailedToReadEmulation.in(lang),
-                             "the printer answered an unknown emulation code");
+                             session.causeDetail(FailureCause::WrongAnswer));
     }
     if (!canSwitch(current, wanted)) {
         session.close();

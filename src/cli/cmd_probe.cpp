@@ -25,11 +25,12 @@ ExitCode runProbe(const GlobalOptions& g)
     case EmulationQuery::Ok: break;
     case EmulationQuery::NoReply:
         session.close();
-        return reportFailure(g, ExitCode::NoResponse, kNoResponseInPrinter.in(lang), "no reply to the emulation query");
+        return reportFailure(g, ExitCode::NoResponse, kNoResponseInPrinter.in(lang),
+                             session.causeDetail(FailureCause::NoAnswer));
     case EmulationQuery::UnknownCode:
         session.close();
         return reportFailure(g, ExitCode::BadReply, kFailedToReadEmulation.in(lang),
-                             "the printer answered an unknown emulation code");
+                             session.causeDetail(FailureCause::WrongAnswer));
     }
 
     int index = 0;

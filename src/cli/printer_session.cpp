@@ -1,6 +1,7 @@
 #include "cli/printer_session.h"
 
 #include "cli/failure.h"
+#include "link/failure_cause.h"
 #include "link/port_names.h"
 
 namespace mst::cli {
@@ -36,11 +37,17 @@ ExitCode PrinterSession::open(const GlobalOptions& g)
     m_links = std::make_unique<SystemPortLinks>(m_clock, m_settings->challengeMask);
     const PortOpen opened = openPort(*m_links, m_port, lineSettings(g));
     if (opened == PortOpen::Ok) return ExitCode::Ok;
-    std::string detail = link().lastError();
+    // The detail is in English, as every mst detail; the window says the same in its language.
+    std::string detail = failureDetail(link(), m_port.describe(), UiLanguage::English);
     if (detail.empty()) detail = "cannot open " + m_port.describe();
     close();
     return reportFailure(g, opened == PortOpen::ChallengeFailed ? ExitCode::Challenge : ExitCode::OpenFailed,
                          portOpenFailedText(m_port.kind).in(lang), detail);
+}
+
+std::string PrinterSession::causeDetail(FailureCause cause) const
+{
+    return failureCauseText(cause, m_port.kind, m_port.describe(), UiLanguage::English);
 }
 
 void PrinterSession::close()

@@ -31,6 +31,8 @@ public:
     void close();
 
     PrinterLink& link() { return m_links->link(m_port.kind); }
+    // The English detail line for `cause` on this port, as the window words it.
+    std::string causeDetail(FailureCause cause) const;
     const ResolvedPort& port() const { return m_port; }
     const ProtocolSettings& settings() const { return *m_settings; }
     Clock& clock() { return m_clock; }

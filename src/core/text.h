@@ -1,5 +1,8 @@
 #pragma once
 // Texts shown in English or Korean, and the rule that picks the language.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace mst {
@@ -17,6 +20,24 @@ struct Text {
         return language == UiLanguage::Korean && !ko.empty() ? ko : en;
     }
 };
+
+// Fills the %d and %s places of a fixed message text, in order. The patterns are our own
+// constants; values never act as patterns, so a value holding '%' is shown as it is.
+inline std::string fillText(std::string_view pattern, std::initializer_list<std::string_view> values)
+{
+    std::string out;
+    auto next = values.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 'd' || pattern[i + 1] == 's') &&
+            next != values.end()) {
+            out += *next++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
 
 // Korean exactly when the locale's language is Korean (the first set of LC_ALL,
 // LC_MESSAGES and LANG starts with "ko"); English for every other locale.

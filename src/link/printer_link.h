@@ -45,6 +45,23 @@ enum class Verify : int {
     NotOpen = 3,     // the caller's fault: verify on a link that is not open
 };
 
+// Why the last open or exchange of a link failed, as the operator can act on it; the texts
+// are in link/failure_cause.h. lastError() holds the system's own words beside it.
+enum class FailureCause : int {
+    Unknown = 0,          // no cause named (or nothing failed): lastError() alone says why
+    DeviceMissing = 1,    // the port's device is not there: nothing plugged in, a COM name mapped
+                          // to the wrong tty, no USB printer attached (cabling or setup)
+    PermissionDenied = 2, // the device is there but this user may not open it (the system's
+                          // setup: group membership or a udev rule)
+    InUse = 3,            // another program (or a printer queue) holds the device
+    NotReachable = 4,     // TCP: no connection to the address (nothing listens there, refused,
+                          // unreachable, or no answer within the connect wait)
+    BadAddress = 5,       // TCP: an address or port number no printer can have (the input)
+    NoAnswer = 6,         // the printer did not answer: switched off, asleep, other line settings
+    WrongAnswer = 7,      // the printer answered, but not as a supported printer does: another
+                          // device, other line settings, or a mask that differs from the printer's
+};
+
 class PrinterLink {
 public:
     virtual ~PrinterLink() = default;
@@ -72,6 +89,8 @@ public:
     // is missing, busy or not permitted, and what to do about it). Never holds protocol
     // secrets. Empty when nothing failed or the transport gives no reason.
     virtual std::string lastError() const { return {}; }
+    // The cause of that failure; Unknown when the transport names none.
+    virtual FailureCause lastCause() const { return FailureCause::Unknown; }
 };
 
 } // namespace mst

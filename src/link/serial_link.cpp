@@ -13,6 +13,7 @@
 
 #include "core/fixed_traces.h"
 #include "core/trace.h"
+#include "link/failure_cause.h"
 
 namespace mst {
 namespace {
@@ -53,18 +54,19 @@ SerialLink::~SerialLink() { close(); }
 SerialOpen SerialLink::open(const SerialLineSettings& s)
 {
     close();
-    m_lastError.clear();
+    fail(FailureCause::Unknown, {});
     m_device = s.device;
     UniqueFd fd(::open(s.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
-        m_lastError = errnoText("cannot open " + s.device, errno);
+        const int err = errno;
+        fail(causeOfOpenError(err), errnoText("cannot open " + s.device, err));
         trace::line("serial: " + m_lastError);
         return SerialOpen::Failed;
     }
     // Two programs must not share a port: an advisory lock for programs that honour it and
     // the tty's exclusive mode for those that do not.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        m_lastError = "cannot open " + s.device + ": the port is in use by another program";
+        fail(FailureCause::InUse, "cannot open " + s.device + ": the port is in use by another program");
         trace::line("serial: " + m_lastError);
         return SerialOpen::Failed;
     }
@@ -76,7 +78,7 @@ SerialOpen SerialLink::open(const SerialLineSettings& s)
 
     const auto speed = speedOf(s.baud);
     if (!speed) {
-        m_lastError = "baud rate " + std::to_string(s.baud) + " is not supported";
+        fail(FailureCause::Unknown, "baud rate " + std::to_string(s.baud) + " is not supported");
         return SerialOpen::Failed;
     }
     const bool inLists = (s.parity == Parity::None || s.parity == Parity::Odd || s.parity == Parity::Even) &&
@@ -84,7 +86,7 @@ SerialOpen SerialLink::open(const SerialLineSettings& s)
                          (s.stopBits == StopBits::One || s.stopBits == StopBits::Two) &&
                          (s.flow == FlowControl::DtrDsr || s.flow == FlowControl::XonXoff);
     if (!inLists) {
-        m_lastError = "line setting out of range";
+        fail(FailureCause::Unknown, "line setting out of range");
         return SerialOpen::Failed;
     }
     termios tio{};
@@ -120,15 +122,21 @@ SerialOpen SerialLink::open(const SerialLineSettings& s)
     m_lastWriteMs.reset();
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
     if (answer != Verify::Ok) {
-        m_lastError = challenge::failureText(answer);
+        fail(causeOf(answer), challenge::failureText(answer));
         return SerialOpen::ChallengeFailed;
     }
     return SerialOpen::Ok;
 }
 
+void SerialLink::fail(FailureCause cause, std::string why)
+{
+    m_lastCause = cause;
+    m_lastError = std::move(why);
+}
+
 SerialOpen SerialLink::refuseSettings(const std::string& why, int err)
 {
-    m_lastError = errnoText(why, err);
+    fail(FailureCause::Unknown, errnoText(why, err));
     trace::fixedLine(trace::fixed::kSetCommState, err);
     return SerialOpen::Failed;
 }
@@ -136,7 +144,7 @@ SerialOpen SerialLink::refuseSettings(const std::string& why, int err)
 Verify SerialLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
-    if (answer != Verify::Ok) m_lastError = challenge::failureText(answer);
+    if (answer != Verify::Ok) fail(causeOf(answer), challenge::failureText(answer));
     return answer;
 }
 
@@ -158,13 +166,13 @@ bool SerialLink::writePiece(ByteView data)
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
-            m_lastError = errnoText("write to " + m_device + " failed", errno);
+            fail(FailureCause::Unknown, errnoText("write to " + m_device + " failed", errno));
             return false;
         }
         const int left = static_cast<int>(kPieceWaitMs) - elapsedMs(start);
         pollfd p{m_fd.get(), POLLOUT, 0};
         if (left <= 0 || m_clock.pollFd(p, left) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            m_lastError = "write to " + m_device + " not accepted within 1000 ms";
+            fail(FailureCause::Unknown, "write to " + m_device + " not accepted within 1000 ms");
             return false;
         }
     }

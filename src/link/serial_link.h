@@ -80,6 +80,7 @@ public:
     // Purges the tty's input queue.
     void discardInput() override;
     std::string lastError() const override { return m_lastError; }
+    FailureCause lastCause() const override { return m_lastCause; }
 
     // The sizes of the pieces handed to the driver by the last write, wake-up included,
     // so callers and tests can see how a write went out.
@@ -90,6 +91,7 @@ private:
     bool writePiece(ByteView data);
     void purge(int queues);
     SerialOpen refuseSettings(const std::string& why, int err);
+    void fail(FailureCause cause, std::string why);
 
     Clock& m_clock;
     ChallengeMask m_mask;
@@ -100,6 +102,7 @@ private:
     std::optional<uint64_t> m_lastWriteMs; // none after open: the next write wakes the printer
     std::vector<uint32_t> m_pieces;
     std::string m_lastError;
+    FailureCause m_lastCause = FailureCause::Unknown;
 };
 
 } // namespace mst

@@ -13,14 +13,26 @@
 
 #include "core/fixed_traces.h"
 #include "core/trace.h"
+#include "link/failure_cause.h"
 
 namespace mst {
+
+namespace {
+
+// A connect that fails at once because no route or nobody at the address takes it.
+bool unreachable(int err)
+{
+    return err == ECONNREFUSED || err == ENETUNREACH || err == EHOSTUNREACH || err == ETIMEDOUT;
+}
+
+} // namespace
 
 TcpLink::TcpLink(Clock& clock, const ChallengeMask& mask) : m_clock(clock), m_mask(mask), m_rng(std::random_device{}()) {}
 
 TcpOpen TcpLink::open(const std::string& address, uint16_t port)
 {
     m_lastError.clear();
+    m_lastCause = FailureCause::Unknown;
     if (m_fd) {
         // A socket left from a failed open: release it; the next open starts afresh.
         m_fd.reset();
@@ -40,6 +52,7 @@ TcpOpen TcpLink::open(const std::string& address, uint16_t port)
     dest.sin_family = AF_INET;
     dest.sin_port = htons(port);
     if (::inet_pton(AF_INET, address.c_str(), &dest.sin_addr) != 1) {
+        m_lastCause = FailureCause::BadAddress;
         m_lastError = "\"" + address + "\" is not an IPv4 address";
         return TcpOpen::Failed;
     }
@@ -52,6 +65,7 @@ TcpOpen TcpLink::open(const std::string& address, uint16_t port)
         return TcpOpen::Failed;
     }
     if (::connect(m_fd.get(), reinterpret_cast<const sockaddr*>(&dest), sizeof dest) != 0 && errno != EINPROGRESS) {
+        m_lastCause = unreachable(errno) ? FailureCause::NotReachable : FailureCause::Unknown;
         m_lastError = "cannot connect to " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         trace::line("tcp: " + m_lastError);
         return TcpOpen::Failed;
@@ -72,6 +86,7 @@ TcpOpen TcpLink::open(const std::string& address, uint16_t port)
         // Not connected: timed out, or refused / unreachable (which a non-blocking connect
         // reports as a writable socket with an error).
         m_fd.reset();
+        m_lastCause = FailureCause::NotReachable;
         trace::fixedLine(trace::fixed::kConnectFailed, soError);
         m_lastError = "no connection to " + address + ":" + std::to_string(port) +
                       (r == 0 ? std::string(" within 3 seconds") : std::string(": ") + std::strerror(soError));
@@ -129,7 +144,10 @@ void TcpLink::discardInput()
 Verify TcpLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
-    if (answer != Verify::Ok) m_lastError = challenge::failureText(answer);
+    if (answer != Verify::Ok) {
+        m_lastError = challenge::failureText(answer);
+        m_lastCause = causeOf(answer);
+    }
     return answer;
 }
 

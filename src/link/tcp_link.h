@@ -55,6 +55,7 @@ public:
     // Reads and drops what the socket holds, without waiting.
     void discardInput() override;
     std::string lastError() const override { return m_lastError; }
+    FailureCause lastCause() const override { return m_lastCause; }
 
     // True while a socket is held, also after a failed open.
     bool holdsSocket() const { return m_fd.valid(); }
@@ -68,6 +69,7 @@ private:
     std::string m_address;
     uint16_t m_port = kDefaultPort;
     std::string m_lastError;
+    FailureCause m_lastCause = FailureCause::Unknown;
 };
 
 } // namespace mst

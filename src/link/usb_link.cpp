@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/trace.h"
+#include "link/failure_cause.h"
 
 namespace mst {
 namespace fs = std::filesystem;
@@ -116,16 +117,19 @@ UsbLink::Found UsbLink::findAndOpen() const
         if (!fd) {
             const int err = errno;
             if (err == EACCES || err == EPERM) {
+                found.cause = FailureCause::PermissionDenied;
                 found.error = "permission denied opening " + node + " (USB printer " + id->first + ":" + id->second +
                               "): add your user to the lp group (sudo usermod -aG lp $USER, then log in again) "
                               "or install a udev rule that gives you access to the printer";
             } else if (found.error.empty() || err == EBUSY) {
+                found.cause = causeOfOpenError(err);
                 found.error = "cannot open " + node + ": " + std::strerror(err);
             }
             trace::line("usb: " + found.error);
             continue;
         }
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            found.cause = FailureCause::InUse;
             found.error = "cannot open " + node + ": the printer is in use by another program";
             trace::line("usb: " + found.error);
             continue;
@@ -133,10 +137,13 @@ UsbLink::Found UsbLink::findAndOpen() const
         found.fd = std::move(fd);
         found.path = node;
         found.error.clear();
+        found.cause = FailureCause::Unknown;
         return found;
     }
-    if (found.error.empty())
+    if (found.error.empty()) {
+        found.cause = FailureCause::DeviceMissing;
         found.error = "no USB printer with id 12ee:9485 or 0525:a702 under " + classDir.string();
+    }
     return found;
 }
 
@@ -145,6 +152,7 @@ UsbOpen UsbLink::open()
     closeLink();
     Found f = findAndOpen();
     m_lastError = f.error;
+    m_lastCause = f.cause;
     if (!f.fd) return UsbOpen::NotFound;
     m_fd = std::move(f.fd);
     m_path = f.path;
@@ -206,6 +214,7 @@ int UsbLink::write(ByteView data)
         m_open = false;
         if (!deadline) deadline = m_clock.nowMs() + kReconnectLimitMs;
         if (!reconnect(*deadline)) {
+            m_lastCause = FailureCause::DeviceMissing;
             m_lastError = "the USB printer did not come back within 30 seconds";
             trace::line("usb: " + m_lastError);
             return 0;
@@ -222,11 +231,13 @@ bool UsbLink::reconnect(uint64_t deadlineMs)
         Found f = findAndOpen();
         if (!f.fd) {
             m_lastError = f.error;
+            m_lastCause = f.cause;
             continue;
         }
         m_fd = std::move(f.fd);
         m_path = f.path;
         m_lastError.clear();
+        m_lastCause = FailureCause::Unknown;
         m_open = true;
         trace::line("usb: reconnected " + m_path);
         return true;
@@ -255,7 +266,10 @@ void UsbLink::discardInput()
 Verify UsbLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
-    if (answer != Verify::Ok) m_lastError = challenge::failureText(answer);
+    if (answer != Verify::Ok) {
+        m_lastError = challenge::failureText(answer);
+        m_lastCause = causeOf(answer);
+    }
     return answer;
 }
 

@@ -76,6 +76,7 @@ public:
     void discardInput() override;
     UsbClose closeLink();
     std::string lastError() const override { return m_lastError; }
+    FailureCause lastCause() const override { return m_lastCause; }
 
     // The device node in use or last found ("/dev/usb/lp0").
     const std::string& devicePath() const { return m_path; }
@@ -87,6 +88,7 @@ private:
         UniqueFd fd;
         std::string path;
         std::string error; // why nothing was opened
+        FailureCause cause = FailureCause::Unknown;
     };
     Found findAndOpen() const;
     // Looks for the printer every kReconnectIntervalMs until `deadlineMs`; true when it is
@@ -102,6 +104,7 @@ private:
     std::atomic<bool> m_open = false; // may be watched from another thread during a write
     std::string m_path;
     std::string m_lastError;
+    FailureCause m_lastCause = FailureCause::Unknown;
     std::vector<std::size_t> m_pieces;
 };
 

@@ -38,7 +38,7 @@ QtDialogView* QtHost::viewOf(const ui::Dialog& dialog) const
 }
 
 ui::Answer QtHost::messageBox(std::string_view text, std::string_view title, ui::MessageButtons buttons,
-                              ui::MessageIcon icon)
+                              ui::MessageIcon icon, std::string_view detail)
 {
     QMessageBox::StandardButtons b = QMessageBox::Ok;
     switch (buttons) {
@@ -57,6 +57,8 @@ ui::Answer QtHost::messageBox(std::string_view text, std::string_view title, ui:
     case ui::MessageIcon::Question: i = QMessageBox::Question; break;
     }
     QMessageBox box(i, q(title), q(text), b, QApplication::activeWindow());
+    // Shown, not behind a "Show Details..." button: it is what the operator needs to act on.
+    if (!detail.empty()) box.setInformativeText(q(detail));
     // A message must be answered even while the wait cursor is up.
     const bool wait = m_waitCursor;
     setWaitCursor(false);

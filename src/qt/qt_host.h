@@ -17,8 +17,10 @@ public:
     QtHost() = default;
     ~QtHost() override;
 
-    ui::Answer messageBox(std::string_view text, std::string_view title, ui::MessageButtons buttons,
-                          ui::MessageIcon icon) override;
+    // The detail is the box's informative text, shown under the message.
+    ui::Answer messageBox(std::string_view text, std::string_view title,
+                          ui::MessageButtons buttons = ui::MessageButtons::Ok,
+                          ui::MessageIcon icon = ui::MessageIcon::None, std::string_view detail = {}) override;
     int runModal(ui::Dialog& child, ui::Dialog* parent) override;
     ui::Dialog* showModeless(std::unique_ptr<ui::Dialog> child, ui::Dialog* parent) override;
     void startTimer(ui::Dialog& dialog, int timerId, uint32_t periodMs) override;

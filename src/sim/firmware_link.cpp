@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/failure_cause.h"
+
 namespace mst::sim {
 
 FirmwareLink::FirmwareLink(PrinterFirmware& firmware, PortKind kind, Clock& clock, const ChallengeMask& mask)
@@ -22,8 +24,10 @@ bool FirmwareLink::attach()
 {
     ++m_opens;
     m_lastError.clear();
+    m_lastCause = FailureCause::Unknown;
     if (!m_present) {
         m_lastError = "no printer is connected";
+        m_lastCause = FailureCause::DeviceMissing;
         return false;
     }
     m_open = true;
@@ -48,7 +52,10 @@ TcpOpen FirmwareLink::openTcp() { return attach() ? TcpOpen::Ok : TcpOpen::NoCon
 Verify FirmwareLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
-    if (answer != Verify::Ok) m_lastError = challenge::failureText(answer);
+    if (answer != Verify::Ok) {
+        m_lastError = challenge::failureText(answer);
+        m_lastCause = causeOf(answer);
+    }
     return answer;
 }
 

@@ -47,6 +47,7 @@ public:
     // Drops the replies that are due (readable now); later ones are still on their way.
     void discardInput() override;
     std::string lastError() const override { return m_lastError; }
+    FailureCause lastCause() const override { return m_lastCause; }
 
     // Another firmware behind the same link (a printer swapped while the port stays open).
     void setFirmware(PrinterFirmware& firmware) { m_firmware = &firmware; }
@@ -88,6 +89,7 @@ private:
     int m_opens = 0;
     int m_closes = 0;
     std::string m_lastError;
+    FailureCause m_lastCause = FailureCause::Unknown;
 };
 
 } // namespace mst::sim

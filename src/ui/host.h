@@ -23,9 +23,11 @@ class Host {
 public:
     virtual ~Host() = default;
 
+    // `detail` says why, under the text, where there is more to say than the message itself
+    // (the cause of a failure and what to do about it); empty for none.
     virtual Answer messageBox(std::string_view text, std::string_view title,
-                              MessageButtons buttons = MessageButtons::Ok,
-                              MessageIcon icon = MessageIcon::None) = 0;
+                              MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None,
+                              std::string_view detail = {}) = 0;
 
     // Shows `child` modally over `parent` (null: no owner) and returns its end result.
     virtual int runModal(Dialog& child, Dialog* parent) = 0;

@@ -5,10 +5,12 @@
 
 #include "core/trace.h"
 #include "link/exchange.h"
+#include "link/failure_cause.h"
 #include "printer/model.h"
 #include "ui/about_dlg.h"
 #include "ui/port_conflict_notice.h"
 #include "ui/printer_lists.h"
+#include "ui/wait_cursor.h"
 
 namespace mst::ui {
 
@@ -303,10 +305,11 @@ void CR27SerialSetDlg::closeActive()
     activeLink().close();
 }
 
-void CR27SerialSetDlg::fail(const Text& message)
+void CR27SerialSetDlg::fail(const Text& message, const std::string& detail)
 {
     closeActive();
-    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error);
+    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error,
+                      detail);
 }
 
 std::string CR27SerialSetDlg::portString()
@@ -318,6 +321,8 @@ std::string CR27SerialSetDlg::portString()
 
 void CR27SerialSetDlg::onOpenPort()
 {
+    // The whole connect blocks: the queue listing, the open, the challenge and the queries.
+    const WaitCursor busy(host());
     auto& v = view();
     clearTexts(false);
 
@@ -348,12 +353,18 @@ void CR27SerialSetDlg::onOpenPort()
     if (openPort(m_links, resolved, line) != PortOpen::Ok) {
         trace::line("main window: " + std::string(portKindName(resolved.kind)) + " open of " +
                     (resolved.port ? resolved.port->describe() : resolved.error) + " failed: " + activeLink().lastError());
-        return fail(portOpenFailedText(resolved.kind));
+        const Text& message = portOpenFailedText(resolved.kind);
+        if (resolved.port) return fail(message, failureDetail(activeLink(), resolved.port->describe(), m_language));
+        // A TCP port number out of range names no port: the typed address is at fault.
+        const std::string typed = tcpPortString(v.ipv4(kIpAddress), m_tcpPort).substr(4); // without "tcp:"
+        return fail(message, failureCauseText(FailureCause::BadAddress, resolved.kind, typed, m_language));
     }
 
     const EmulationQuery emulation = queryEmulation(activeLink(), host().clock(), m_emulation);
-    if (emulation == EmulationQuery::NoReply) return fail(kNoResponseInPrinter);
-    if (emulation == EmulationQuery::UnknownCode) return fail(kFailedToReadEmulation);
+    if (emulation == EmulationQuery::NoReply)
+        return fail(kNoResponseInPrinter, failureCauseText(FailureCause::NoAnswer, resolved.kind, {}, m_language));
+    if (emulation == EmulationQuery::UnknownCode)
+        return fail(kFailedToReadEmulation, failureCauseText(FailureCause::WrongAnswer, resolved.kind, {}, m_language));
 
     applyEmulationControls(resolved.kind);
 }
@@ -436,6 +447,7 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
 
 void CR27SerialSetDlg::onClosePort()
 {
+    const WaitCursor busy(host()); // a TCP close lets the printer see the disconnect first
     closeActive();
     auto& v = view();
     enableAll({kPort, kOpenPort, kStartWifi, kExit, kBaudRate, kParity, kStopBits}, true);
@@ -447,11 +459,13 @@ void CR27SerialSetDlg::onClosePort()
 
 void CR27SerialSetDlg::onGetEmulation()
 {
+    const WaitCursor busy(host());
     const std::optional<Bytes> reply = query(activeLink(), host().clock(), emulationQueryCommand(), kEmulationPolls);
     if (!reply) {
         // The stored kind and the text stay as they were; the operator learns why nothing changed.
         host().messageBox(kNoResponseInPrinter.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok,
-                          MessageIcon::Error);
+                          MessageIcon::Error,
+                          failureCauseText(FailureCause::NoAnswer, activePortKind(), {}, m_language));
         return;
     }
     if (const auto kind = decodeEmulationReply(*reply)) {
@@ -465,6 +479,7 @@ void CR27SerialSetDlg::onGetEmulation()
 
 void CR27SerialSetDlg::switchEmulation(SwitchButton button)
 {
+    const WaitCursor busy(host()); // a serial write may wake the printer first
     const EmulationKind target = switchTarget(m_emulation, button);
     // The printer restarts in the new emulation: nothing is awaited and the port is closed.
     activeLink().write(setEmulationCommand(target));

@@ -159,7 +159,8 @@ private:
     // The port string of the port choice ("COM3", "USB", "tcp:A.B.C.D:PORT"); empty when
     // nothing is chosen.
     std::string portString();
-    void fail(const Text& message);
+    // Closes the active link and shows `message` with `detail` (the cause) under it.
+    void fail(const Text& message, const std::string& detail);
     PrinterLink& activeLink();
     void closeActive();
     void clearTexts(bool withDeviceName);

@@ -22,7 +22,7 @@ MemoryDialogView& ScriptedHost::show(Dialog& dialog)
 }
 
 Answer ScriptedHost::messageBox(std::string_view text, std::string_view title, MessageButtons buttons,
-                                MessageIcon icon)
+                                MessageIcon icon, std::string_view detail)
 {
     Answer answer = Answer::Ok;
     if (!answers.empty()) {
@@ -33,7 +33,7 @@ Answer ScriptedHost::messageBox(std::string_view text, std::string_view title, M
     } else if (buttons == MessageButtons::RetryCancel) {
         answer = Answer::Retry;
     }
-    messages.push_back({std::string(text), std::string(title), buttons, icon, answer});
+    messages.push_back({std::string(text), std::string(title), buttons, icon, answer, std::string(detail)});
     return answer;
 }
 

@@ -25,6 +25,7 @@ public:
         MessageButtons buttons;
         MessageIcon icon;
         Answer answer;
+        std::string detail;
     };
     struct WindowRecord {
         int dialogId;
@@ -60,8 +61,8 @@ public:
     // Modeless windows that are still open.
     std::vector<Dialog*> openModeless() const;
 
-    Answer messageBox(std::string_view text, std::string_view title, MessageButtons buttons,
-                      MessageIcon icon) override;
+    Answer messageBox(std::string_view text, std::string_view title, MessageButtons buttons = MessageButtons::Ok,
+                      MessageIcon icon = MessageIcon::None, std::string_view detail = {}) override;
     int runModal(Dialog& child, Dialog* parent) override;
     Dialog* showModeless(std::unique_ptr<Dialog> child, Dialog* parent) override;
     void startTimer(Dialog& dialog, int timerId, uint32_t periodMs) override;

@@ -11,6 +11,7 @@
 #include "printer/bluetooth_commands.h"
 #include "printer/serial_line_command.h"
 #include "printer/settings_packet.h"
+#include "support/scripted_link.h"
 
 using namespace mst;
 
@@ -20,32 +21,6 @@ void require(bool ok)
 {
     if (!ok) std::abort();
 }
-
-// Gives the scripted pieces one per read, an empty read where a piece is empty.
-class PieceLink final : public PrinterLink {
-public:
-    std::vector<Bytes> pieces;
-    std::size_t next = 0;
-    std::size_t written = 0;
-
-    PortKind kind() const override { return PortKind::Tcp; }
-    bool isOpen() const override { return true; }
-    Verify verify() override { return Verify::Ok; }
-    int write(ByteView data) override
-    {
-        written += data.size();
-        return 1;
-    }
-    int read(std::span<uint8_t> buffer) override
-    {
-        require(buffer.size() == kSettingsReadCapacity);
-        if (next >= pieces.size()) return 0;
-        const Bytes& p = pieces[next++];
-        std::copy(p.begin(), p.end(), buffer.begin());
-        return static_cast<int>(p.size());
-    }
-    void close() override {}
-};
 
 } // namespace
 
@@ -84,11 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The polling exchange reaches the same end when the pieces come within its 62 polls.
-    PieceLink link;
-    link.pieces = pieces;
+    // The pieces one per read, an empty read where a piece is empty.
+    mst::test::ScriptedLink link;
+    for (std::size_t i = 0; i < pieces.size(); ++i) link.replies[static_cast<int>(i) + 1] = pieces[i];
     ManualClock clock;
     const SettingsReply r = readSettingsBlock(link, clock, EmulationKind::Zpl);
-    require(link.written == 10);
+    std::size_t written = 0;
+    for (const Bytes& w : link.writes) written += w.size();
+    require(written == 10);
+    for (std::size_t capacity : link.readSizes) require(capacity == kSettingsReadCapacity);
     const bool inTime = step == SettingsReplyAssembler::Step::Complete && pollsUsed <= kSettingsPolls;
     require((r.result == SettingsRead::Complete) == inTime);
     require(clock.sleptMs() <= kSettingsFirstPauseMs + kSettingsPolls * kSettingsEmptyReadPauseMs);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/clock.h"
-#include "piece_link.h"
+#include "support/scripted_link.h"
 #include "wifi/module_channel.h"
 #include "wifi/module_read_flow.h"
 
@@ -46,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The first byte picks the transport and the piece size of the collection.
     ManualClock clock;
-    fuzz::PieceLink link(data[0] & 1 ? PortKind::Usb : PortKind::Serial, reply, (data[0] >> 1) + 1);
+    // The module hands out the answer in pieces, with an empty poll between two.
+    mst::test::ScriptedLink link(data[0] & 1 ? PortKind::Usb : PortKind::Serial);
+    link.everyOtherReadQuiet = true;
+    link.replyInPieces(reply, (data[0] >> 1) + 1);
     ModuleChannel channel(link, clock, ModuleGuards{});
     const Identification id = channel.enterPassThrough();
     require(id.reply.count() <= kElementReplyCapacity);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/clock.h"
-#include "piece_link.h"
+#include "support/scripted_link.h"
 #include "wifi/module_channel.h"
 #include "wifi/module_record_fill.h"
 #include "wifi/module_write_flow.h"
@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ByteView reply(data + 1, size - 1);
 
     ManualClock clock;
-    fuzz::PieceLink link(data[0] & 1 ? PortKind::Usb : PortKind::Serial, reply, static_cast<std::size_t>(data[0]) * 8 + 1);
+    // The module hands out the answer in pieces, with an empty poll between two.
+    mst::test::ScriptedLink link(data[0] & 1 ? PortKind::Usb : PortKind::Serial);
+    link.everyOtherReadQuiet = true;
+    link.replyInPieces(reply, static_cast<std::size_t>(data[0]) * 8 + 1);
     ModuleChannel channel(link, clock, ModuleGuards{});
     const ModuleReply collected = channel.exchangeRecord(RecordFrame::read(), [](int p) { require(p >= 0 && p <= 100); });
     require(collected.count() <= kRecordReplyCapacity);

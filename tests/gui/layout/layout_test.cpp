@@ -15,6 +15,7 @@
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
 #include "ui/about_dlg.h"
+#include "ui/enterprise_settings_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/printer_lists.h"
@@ -31,6 +32,7 @@ const std::pair<const char*, const ui::DialogTemplate& (*)()> kWindowTemplates[]
     {"about", &ui::CAboutDlg::resource},
     {"information", &ui::CInformationDlg::resource},
     {"progress", &ui::CProgressNoticeDlg::resource},
+    {"enterprise", &ui::CEnterpriseSettingsDlg::resource},
 };
 
 // A window with nothing but its template's texts in one language.

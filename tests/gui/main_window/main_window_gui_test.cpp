@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -167,7 +168,8 @@ TEST(MainWindowGui, SystemMenuItemRunsTheAboutBox)
 
 // A printer that answers the challenge and then nothing: the connect waits out the 201
 // emulation polls (2 s on real time). Meanwhile the window keeps painting and timers keep
-// running, because the sleeps pump everything but input.
+// running, because the sleeps pump everything but input, and the wait cursor is over the
+// program. The error box shows the cause under its text, and the cursor is the arrow again.
 TEST(MainWindowGui, RepaintsDuringASilentPrintersEmulationPoll)
 {
     testApp();
@@ -187,10 +189,14 @@ TEST(MainWindowGui, RepaintsDuringASilentPrintersEmulationPoll)
     int ticks = 0;
     int paintsWhileWaiting = 0;
     int ticksWhileWaiting = 0;
+    int ticksWithWaitCursor = 0;
     QString message;
+    QString detail;
     QTimer animate;
     QObject::connect(&animate, &QTimer::timeout, [&] {
         ++ticks;
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (cursor && cursor->shape() == Qt::WaitCursor) ++ticksWithWaitCursor;
         if (QtDialogView* v = rig.host.viewOf(rig.dlg)) v->widget(C::kEmulationText)->update();
     });
     QTimer::singleShot(0, [&] {
@@ -204,6 +210,7 @@ TEST(MainWindowGui, RepaintsDuringASilentPrintersEmulationPoll)
             if (!box) return;
             if (message.isEmpty()) {
                 message = box->text();
+                detail = box->informativeText();
                 paintsWhileWaiting = counter.paints;
                 ticksWhileWaiting = ticks;
             }
@@ -215,10 +222,15 @@ TEST(MainWindowGui, RepaintsDuringASilentPrintersEmulationPoll)
         animate.stop();
         EXPECT_FALSE(rig.links.anyOpen());
         EXPECT_TRUE(v->widget(C::kOpenPort)->isEnabled());
+        EXPECT_FALSE(rig.host.waitCursor());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         rig.dlg.endDialog(ui::IDCANCEL);
     });
     rig.host.runModal(rig.dlg, nullptr);
     EXPECT_EQ(message, QStringLiteral("No Response in printer"));
+    EXPECT_EQ(detail, QStringLiteral("The printer did not answer. Check that it is switched on and not asleep, and on a "
+                                     "serial port that the baud rate and the other line settings are the printer's."));
+    EXPECT_GE(ticksWithWaitCursor, 20);
     // 2 s of waiting at 50 ms a tick: about 40 ticks; far fewer would mean a frozen window.
     EXPECT_GE(ticksWhileWaiting, 20);
     EXPECT_GE(paintsWhileWaiting, 10);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -534,6 +535,43 @@ TEST(QtHostMessages, KoreanMessageBoxesSayHwagin)
     }
     EXPECT_TRUE(installQtTranslations(UiLanguage::English));
     EXPECT_TRUE(QCoreApplication::instance()->findChildren<QTranslator*>().isEmpty());
+}
+
+// A failure box shows the cause under its text, in view (not behind a details button); a box
+// without one has nothing there.
+TEST(QtHostMessages, TheCauseStandsUnderTheMessage)
+{
+    testApp();
+    QtHost host;
+    struct Seen {
+        QString text, informative, detailed;
+        bool visible = false;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            Seen s{box->text(), box->informativeText(), box->detailedText()};
+            // The label that holds the informative text is on the box and shown.
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (l->text() == s.informative && l->isVisible()) s.visible = true;
+            seen.push_back(s);
+            box->accept();
+        });
+    };
+    const std::string cause = "프린터가 응답하지 않습니다. 프린터가 켜져 있는지 확인하십시오.";
+    look();
+    host.messageBox("프린터 응답이 없습니다. !!!", "에러", ui::MessageButtons::Ok, ui::MessageIcon::Error, cause);
+    look();
+    host.messageBox("Failed to read emulation", "Error", ui::MessageButtons::Ok, ui::MessageIcon::Error);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, QStringLiteral("프린터 응답이 없습니다. !!!"));
+    EXPECT_EQ(seen[0].informative, QString::fromStdString(cause));
+    EXPECT_TRUE(seen[0].visible);
+    EXPECT_TRUE(seen[0].detailed.isEmpty());
+    EXPECT_EQ(seen[1].text, QStringLiteral("Failed to read emulation"));
+    EXPECT_TRUE(seen[1].informative.isEmpty());
 }
 
 // The black frame marks the one button the Enter key presses.

@@ -173,12 +173,16 @@ TEST(Probe, TcpClientsOneAfterAnotherAndDroppedOnes)
     }
 }
 
+constexpr const char* kWrong = "The printer answered wrongly.";
+constexpr const char* kNoAnswer = "The printer did not answer.";
+
 struct FailureCase {
     const char* name;
     Via via;
     std::vector<std::string> simOptions;
     const char* message;
     int exitCode;
+    const char* cause; // the start of the English detail line, as the window words it
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -194,6 +198,7 @@ TEST_P(ProbeFailure, MessageAndExitCode)
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("\n") + c.cause), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("emulation:"), std::string::npos) << r.out;
     // Every failure is bounded: the longest is the emulation query's 201 polls (about 2 s)
     // after an open; the slack is generous, this is no timing test.
@@ -203,17 +208,17 @@ TEST_P(ProbeFailure, MessageAndExitCode)
 INSTANTIATE_TEST_SUITE_P(
     Misbehaviours, ProbeFailure,
     testing::Values(
-        FailureCase{"WrongChallengeSerial", Via::Serial, {"--wrong-challenge"}, "Serial Port Open Failed", 4},
-        FailureCase{"WrongChallengeTcp", Via::Tcp, {"--wrong-challenge"}, "Wi-Fi Port Open Failed", 4},
-        FailureCase{"WrongChallengeUsb", Via::Usb, {"--wrong-challenge"}, "USB Port Open Failed", 4},
-        FailureCase{"MuteSerial", Via::Serial, {"--mute"}, "Serial Port Open Failed", 4},
-        FailureCase{"MuteTcp", Via::Tcp, {"--mute"}, "Wi-Fi Port Open Failed", 4},
-        FailureCase{"SilentSerial", Via::Serial, {"--silent"}, "No Response in printer", 5},
-        FailureCase{"SilentTcp", Via::Tcp, {"--silent"}, "No Response in printer", 5},
-        FailureCase{"SilentUsb", Via::Usb, {"--silent"}, "No Response in printer", 5},
-        FailureCase{"GarbageSerial", Via::Serial, {"--garbage"}, "Failed to read emulation", 6},
-        FailureCase{"GarbageTcp", Via::Tcp, {"--garbage"}, "Failed to read emulation", 6},
-        FailureCase{"DroppedMidExchangeTcp", Via::Tcp, {"--drop"}, "No Response in printer", 5}),
+        FailureCase{"WrongChallengeSerial", Via::Serial, {"--wrong-challenge"}, "Serial Port Open Failed", 4, kWrong},
+        FailureCase{"WrongChallengeTcp", Via::Tcp, {"--wrong-challenge"}, "Wi-Fi Port Open Failed", 4, kWrong},
+        FailureCase{"WrongChallengeUsb", Via::Usb, {"--wrong-challenge"}, "USB Port Open Failed", 4, kWrong},
+        FailureCase{"MuteSerial", Via::Serial, {"--mute"}, "Serial Port Open Failed", 4, kNoAnswer},
+        FailureCase{"MuteTcp", Via::Tcp, {"--mute"}, "Wi-Fi Port Open Failed", 4, kNoAnswer},
+        FailureCase{"SilentSerial", Via::Serial, {"--silent"}, "No Response in printer", 5, kNoAnswer},
+        FailureCase{"SilentTcp", Via::Tcp, {"--silent"}, "No Response in printer", 5, kNoAnswer},
+        FailureCase{"SilentUsb", Via::Usb, {"--silent"}, "No Response in printer", 5, kNoAnswer},
+        FailureCase{"GarbageSerial", Via::Serial, {"--garbage"}, "Failed to read emulation", 6, kWrong},
+        FailureCase{"GarbageTcp", Via::Tcp, {"--garbage"}, "Failed to read emulation", 6, kWrong},
+        FailureCase{"DroppedMidExchangeTcp", Via::Tcp, {"--drop"}, "No Response in printer", 5, kNoAnswer}),
     [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST(Probe, NoPrinterThere)
@@ -224,7 +229,9 @@ TEST(Probe, NoPrinterThere)
     std::filesystem::create_directories(dir.path() + "/dev/usb");
     RunResult usb = run(mstPath(), {"--port", "USB", "probe"}, {{"MST_USB_ROOT", dir.path()}, {"LC_ALL", "C"}});
     EXPECT_EQ(usb.exitCode, 3) << usb.err;
-    EXPECT_NE(usb.err.find("USB Port Open Failed"), std::string::npos) << usb.err;
+    EXPECT_NE(usb.err.find("USB Port Open Failed\nNo USB printer is attached (id 12ee:9485 or 0525:a702)."),
+              std::string::npos)
+        << usb.err;
 
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
@@ -237,7 +244,10 @@ TEST(Probe, NoPrinterThere)
     RunResult tcp = run(mstPath(), {"--port", "tcp:127.0.0.1:" + std::to_string(ntohs(sa.sin_port)), "probe"},
                         {{"LC_ALL", "C"}});
     EXPECT_EQ(tcp.exitCode, 3) << tcp.err;
-    EXPECT_NE(tcp.err.find("Wi-Fi Port Open Failed"), std::string::npos) << tcp.err;
+    EXPECT_NE(tcp.err.find("Wi-Fi Port Open Failed\nNo connection to 127.0.0.1:" + std::to_string(ntohs(sa.sin_port)) +
+                           ". Check the printer's IP address"),
+              std::string::npos)
+        << tcp.err;
 }
 
 TEST(Probe, SplitRepliesStillReadTheEmulation)

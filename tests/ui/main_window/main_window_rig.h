@@ -83,7 +83,10 @@ struct MainWindowRig {
     {
         // Replies come a little after each command, as from a real printer.
         for (PortKind k : {PortKind::Serial, PortKind::Usb, PortKind::Tcp}) links.fw(k).setReplyDelayMs(30);
+        // Every wait of the window, with or without the wait cursor over it.
+        clock.setOnAdvance([this](uint64_t) { ++(host.waitCursor ? waitsShown : waitsUnshown); });
     }
+    ~MainWindowRig() { clock.setOnAdvance({}); }
 
     // Another printer behind the same links (the old one stays alive until the rig ends).
     sim::PrinterFirmware& replaceFirmware(sim::FirmwareOptions options)
@@ -111,6 +114,8 @@ struct MainWindowRig {
     }
 
     ManualClock clock;
+    int waitsShown = 0;   // sleeps while the wait cursor was up
+    int waitsUnshown = 0; // sleeps without it
     ScriptedHost host{clock};
     ProtocolSettings settings;
     std::unique_ptr<sim::PrinterFirmware> firmware;

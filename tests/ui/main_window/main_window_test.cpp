@@ -289,7 +289,33 @@ struct FailureCase {
     std::function<void(MainWindowRig&)> mend;  // lets the next connect succeed
     const char* text;
     const char* title;
+    std::string detail; // the cause under the text
 };
+
+// The causes as the operator reads them under a failure message.
+const std::string kSerialMissingEn =
+    "The device /dev/ttyS0 does not exist. Check that the printer or its serial adapter is plugged in, and that the "
+    "COM port is mapped to the right device (--map COM1=/dev/ttyUSB0).";
+const std::string kSerialMissingKo =
+    "/dev/ttyS0 장치가 없습니다. 프린터나 시리얼 어댑터가 연결되어 있는지, COM 포트가 올바른 장치로 지정되어 "
+    "있는지(--map COM1=/dev/ttyUSB0) 확인하십시오.";
+const std::string kUsbMissingEn =
+    "No USB printer is attached (id 12ee:9485 or 0525:a702). Check the cable and that the printer is switched on.";
+const std::string kWifiMissingEn =
+    "No connection to 192.168.10.222:9100. Check the printer's IP address and TCP port, and that the printer is "
+    "switched on and connected to this network.";
+const std::string kWifiMissingKo = "192.168.10.222:9100에 연결할 수 없습니다. 프린터의 IP 주소와 TCP 포트를 "
+                                   "확인하고, 프린터가 켜져 있고 이 네트워크에 연결되어 있는지 확인하십시오.";
+const std::string kNoAnswerEn =
+    "The printer did not answer. Check that it is switched on and not asleep, and on a serial port that the baud rate "
+    "and the other line settings are the printer's.";
+const std::string kNoAnswerKo = "프린터가 응답하지 않습니다. 프린터가 켜져 있고 절전 상태가 아닌지, 시리얼 포트는 "
+                                "통신 속도와 다른 통신 설정이 프린터와 같은지 확인하십시오.";
+const std::string kWrongAnswerEn =
+    "The printer answered wrongly. The device on this port may not be a supported printer, or the line settings or "
+    "the protocol settings file do not match the printer.";
+const std::string kWrongAnswerKo = "프린터의 응답이 올바르지 않습니다. 이 포트의 장치가 지원하는 프린터가 "
+                                   "아니거나, 통신 설정 또는 프로토콜 설정 파일이 프린터와 맞지 않습니다.";
 
 TEST(MainWindow, EveryFailureLeavesTheWindowClosedAndReadyToConnectAgain)
 {
@@ -318,24 +344,33 @@ TEST(MainWindow, EveryFailureLeavesTheWindowClosedAndReadyToConnectAgain)
     const auto ko = UiLanguage::Korean;
 
     const FailureCase cases[] = {
-        {"SerialMissing", kCom1, en, absent(PortKind::Serial), present(PortKind::Serial), "Serial Port Open Failed", "Error"},
-        {"SerialWrongAnswer", kCom1, en, wrong, good, "Serial Port Open Failed", "Error"},
-        {"SerialMute", kCom1, ko, mute, good, "시리얼 포트 열기 실패 !!!", "에러"},
-        {"UsbMissing", kUsb, en, absent(PortKind::Usb), present(PortKind::Usb), "USB Port Open Failed", "Error"},
-        {"UsbWrongAnswerTwice", kUsb, ko, wrong, good, "USB 포트 열기 실패 !!!", "에러"},
-        {"WifiNobodyThere", kWifi, en, absent(PortKind::Tcp), present(PortKind::Tcp), "Wi-Fi Port Open Failed", "Error"},
-        {"WifiWrongAnswerTwice", kWifi, ko, wrong, good, "Wi-Fi 포트 열기 실패 !!!", "에러"},
-        {"NoEmulationReply", kCom1, en, silent, good, "No Response in printer", "Error"},
-        {"NoEmulationReplyKo", kUsb, ko, silent, good, "프린터 응답이 없습니다. !!!", "에러"},
-        {"VanishedMidConnect", kWifi, en, vanish(PortKind::Tcp), back(PortKind::Tcp), "No Response in printer", "Error"},
+        {"SerialMissing", kCom1, en, absent(PortKind::Serial), present(PortKind::Serial), "Serial Port Open Failed", "Error",
+         kSerialMissingEn},
+        {"SerialMissingKo", kCom1, ko, absent(PortKind::Serial), present(PortKind::Serial), "시리얼 포트 열기 실패 !!!",
+         "에러", kSerialMissingKo},
+        {"SerialWrongAnswer", kCom1, en, wrong, good, "Serial Port Open Failed", "Error", kWrongAnswerEn},
+        {"SerialMute", kCom1, ko, mute, good, "시리얼 포트 열기 실패 !!!", "에러", kNoAnswerKo},
+        {"SerialMuteEn", kCom1, en, mute, good, "Serial Port Open Failed", "Error", kNoAnswerEn},
+        {"UsbMissing", kUsb, en, absent(PortKind::Usb), present(PortKind::Usb), "USB Port Open Failed", "Error",
+         kUsbMissingEn},
+        {"UsbWrongAnswerTwice", kUsb, ko, wrong, good, "USB 포트 열기 실패 !!!", "에러", kWrongAnswerKo},
+        {"WifiNobodyThere", kWifi, en, absent(PortKind::Tcp), present(PortKind::Tcp), "Wi-Fi Port Open Failed", "Error",
+         kWifiMissingEn},
+        {"WifiNobodyThereKo", kWifi, ko, absent(PortKind::Tcp), present(PortKind::Tcp), "Wi-Fi 포트 열기 실패 !!!", "에러",
+         kWifiMissingKo},
+        {"WifiWrongAnswerTwice", kWifi, ko, wrong, good, "Wi-Fi 포트 열기 실패 !!!", "에러", kWrongAnswerKo},
+        {"NoEmulationReply", kCom1, en, silent, good, "No Response in printer", "Error", kNoAnswerEn},
+        {"NoEmulationReplyKo", kUsb, ko, silent, good, "프린터 응답이 없습니다. !!!", "에러", kNoAnswerKo},
+        {"VanishedMidConnect", kWifi, en, vanish(PortKind::Tcp), back(PortKind::Tcp), "No Response in printer", "Error",
+         kNoAnswerEn},
         {"VanishedMidConnectSerial", kCom1, en, vanish(PortKind::Serial), back(PortKind::Serial), "No Response in printer",
-         "Error"},
-        {"UnknownEmulation", kWifi, en, garbage, good, "Failed to read emulation", "Error"},
-        {"UnknownEmulationKo", kCom1, ko, garbage, good, "Emulation 읽기 실패 !!!", "에러"},
+         "Error", kNoAnswerEn},
+        {"UnknownEmulation", kWifi, en, garbage, good, "Failed to read emulation", "Error", kWrongAnswerEn},
+        {"UnknownEmulationKo", kCom1, ko, garbage, good, "Emulation 읽기 실패 !!!", "에러", kWrongAnswerKo},
         {"QueueHoldsThePort", kCom3, en, conflict, noConflict,
          "The port(serial:/dev/ttyS2) is already occupied in windows printer driver(Label).\n\nSo, please change your "
          "printer driver port from serial:/dev/ttyS2 to other port\n\nand execute again.",
-         "ERROR"},
+         "ERROR", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,16 +382,75 @@ TEST(MainWindow, EveryFailureLeavesTheWindowClosedAndReadyToConnectAgain)
         EXPECT_EQ(rig.host.messages[0].text, c.text);
         EXPECT_EQ(rig.host.messages[0].title, c.title);
         EXPECT_EQ(rig.host.messages[0].buttons, MessageButtons::Ok);
+        EXPECT_EQ(rig.host.messages[0].detail, c.detail);
         EXPECT_FALSE(rig.links.anyOpen());
         EXPECT_EQ(rig.enabledAmong(kRuled), closedEnabled(c.port));
         EXPECT_FALSE(v.closed());
+        // The wait cursor was up for the attempt and is down again.
+        EXPECT_FALSE(rig.host.waitCursor);
+        EXPECT_EQ(rig.host.waitCursorChanges, 2);
 
         c.mend(rig);
         ASSERT_TRUE(v.click(C::kOpenPort));
         EXPECT_EQ(rig.host.messages.size(), 1u);
         EXPECT_TRUE(v.isEnabled(C::kClosePort));
         EXPECT_EQ(v.text(C::kEmulationText), "CPCL");
+        EXPECT_FALSE(rig.host.waitCursor);
+        EXPECT_EQ(rig.host.waitCursorChanges, 4);
+        EXPECT_EQ(rig.waitsUnshown, 0);
     }
+}
+
+// Every exchange of the window blocks it: the wait cursor is up for the whole of each wait and
+// down again whatever the outcome.
+TEST(MainWindow, TheWaitCursorCoversEveryBlockingExchange)
+{
+    auto silent = [] {
+        auto o = firmwareOptions(PrinterCode::Cpcl);
+        o.silent = true;
+        return o;
+    };
+    MainWindowRig rig(silent());
+    auto& v = rig.view;
+    auto& host = rig.host;
+
+    // A silent printer: the 2 s of emulation polls under the cursor, then the message.
+    ASSERT_TRUE(rig.connect(kCom1));
+    EXPECT_GE(rig.waitsShown, 200);
+    EXPECT_EQ(rig.waitsUnshown, 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(host.waitCursor);
+    EXPECT_EQ(host.waitCursorChanges, 2);
+
+    // A printer that answers: the connect with its queries.
+    rig.replaceFirmware(firmwareOptions(PrinterCode::Cpcl));
+    ASSERT_TRUE(v.click(C::kOpenPort));
+    ASSERT_TRUE(v.isEnabled(C::kClosePort));
+    EXPECT_FALSE(host.waitCursor);
+    EXPECT_EQ(host.waitCursorChanges, 4);
+
+    // Get Emulation with the printer fallen silent: the cursor through the 201 polls.
+    rig.replaceFirmware(silent());
+    const int before = rig.waitsShown;
+    ASSERT_TRUE(v.click(C::kGetEmulation));
+    EXPECT_GE(rig.waitsShown - before, 200);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].text, "No Response in printer");
+    EXPECT_EQ(host.messages[1].detail, kNoAnswerEn);
+    EXPECT_FALSE(host.waitCursor);
+    EXPECT_EQ(host.waitCursorChanges, 6);
+
+    // Close Port, and a switch of the emulation (which closes the port itself).
+    ASSERT_TRUE(v.click(C::kClosePort));
+    EXPECT_FALSE(host.waitCursor);
+    EXPECT_EQ(host.waitCursorChanges, 8);
+    rig.replaceFirmware(firmwareOptions(PrinterCode::Cpcl));
+    ASSERT_TRUE(v.click(C::kOpenPort));
+    ASSERT_TRUE(v.click(C::kSetEscPos));
+    EXPECT_FALSE(rig.links.anyOpen());
+    EXPECT_FALSE(host.waitCursor);
+    EXPECT_EQ(host.waitCursorChanges, 12);
+    EXPECT_EQ(rig.waitsUnshown, 0);
 }
 
 TEST(MainWindow, PortNamesLineSettingsAndAddressReachTheTransports)
@@ -403,6 +497,8 @@ TEST(MainWindow, PortNamesLineSettingsAndAddressReachTheTransports)
     EXPECT_EQ(rig.links.tcpOpens.size(), 1u);
     ASSERT_EQ(rig.host.messages.size(), 1u);
     EXPECT_EQ(rig.host.messages[0].text, "Wi-Fi Port Open Failed");
+    EXPECT_EQ(rig.host.messages[0].detail, "127.0.0.1:70000 is no printer's address: the IP address takes four numbers "
+                                           "from 0 to 255, the TCP port a number from 1 to 65535.");
     // An empty port field is refused by the field check and the member keeps its value.
     ASSERT_TRUE(v.type(C::kTcpPort, ""));
     ASSERT_EQ(rig.host.messages.size(), 2u);

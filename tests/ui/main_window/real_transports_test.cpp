@@ -8,6 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <fcntl.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "link/link_factory.h"
 #include "main_window_rig.h"
 #include "support/environment.h"
+#include "support/fake_usb_tree.h"
 #include "support/temp_dir.h"
 #include "support/loopback.h"
 
@@ -98,12 +102,17 @@ TEST(MainWindowRealTransports, MissingDevicesAndABrokenSchedulerEachGetTheirMess
     EXPECT_EQ(host.messages[0].title, "EnumPrinters() Error");
     EXPECT_EQ(host.messages[1].text, "Serial Port Open Failed");
     EXPECT_EQ(host.messages[1].title, "Error");
+    EXPECT_EQ(host.messages[1].detail,
+              "The device /nonexistent/mst-test-tty does not exist. Check that the printer or its serial adapter is "
+              "plugged in, and that the COM port is mapped to the right device (--map COM1=/dev/ttyUSB0).");
     EXPECT_FALSE(links.link(PortKind::Serial).isOpen());
 
     ASSERT_TRUE(v.choose(C::kPort, C::kUsbIndex));
     ASSERT_TRUE(v.click(C::kOpenPort));
     ASSERT_EQ(host.messages.size(), 3u);
     EXPECT_EQ(host.messages[2].text, "USB Port Open Failed");
+    EXPECT_EQ(host.messages[2].detail, "No USB printer is attached (id 12ee:9485 or 0525:a702). Check the cable and "
+                                       "that the printer is switched on.");
 
     ASSERT_TRUE(v.choose(C::kPort, C::kWifiIndex));
     ASSERT_TRUE(v.enterIpv4(C::kIpAddress, {127, 0, 0, 1}));
@@ -111,6 +120,9 @@ TEST(MainWindowRealTransports, MissingDevicesAndABrokenSchedulerEachGetTheirMess
     ASSERT_TRUE(v.click(C::kOpenPort));
     ASSERT_EQ(host.messages.size(), 4u);
     EXPECT_EQ(host.messages[3].text, "Wi-Fi Port Open Failed");
+    EXPECT_EQ(host.messages[3].detail, "No connection to 127.0.0.1:" + std::to_string(tcpPort) +
+                                           ". Check the printer's IP address and TCP port, and that the printer is "
+                                           "switched on and connected to this network.");
     EXPECT_FALSE(links.link(PortKind::Tcp).isOpen());
 
     // Still the closed window, ready for the next try.
@@ -118,6 +130,67 @@ TEST(MainWindowRealTransports, MissingDevicesAndABrokenSchedulerEachGetTheirMess
     EXPECT_TRUE(v.isEnabled(C::kPort));
     EXPECT_FALSE(v.isEnabled(C::kClosePort));
     EXPECT_FALSE(v.closed());
+}
+
+// A device this user may not open. The kernel's read-only settings files refuse a write open
+// even to root (who may open any device node), so they stand in for a tty or printer node
+// whose group the user is not in.
+constexpr const char* kRefusedNode = "/proc/sys/kernel/osrelease";
+
+bool refusesWriteOpen(const char* path)
+{
+    const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    return fd < 0 && errno == EACCES;
+}
+
+TEST(MainWindowRealTransports, APortThatIsNotPermittedSaysHowToGetAccess)
+{
+    if (!refusesWriteOpen(kRefusedNode)) GTEST_SKIP() << kRefusedNode << " opens for writing here";
+    // A USB printer whose device node is not permitted.
+    test::FakeUsbTree tree;
+    tree.addPrinter(0, "12ee", "9485", kRefusedNode);
+    const test::ScopedEnv usbRootEnv("MST_USB_ROOT", tree.root().string());
+
+    struct Case {
+        int port;
+        UiLanguage lang;
+        const char* text;
+        std::string detail;
+    };
+    const std::string node = kRefusedNode;
+    const Case cases[] = {
+        {1, UiLanguage::English, "Serial Port Open Failed",
+         "You have no permission to use " + node +
+             ". Add your user to the dialout group (sudo usermod -aG dialout $USER, then log in again) or install a "
+             "udev rule that gives you access to the device."},
+        {1, UiLanguage::Korean, "시리얼 포트 열기 실패 !!!",
+         node + " 장치를 사용할 권한이 없습니다. 사용자를 dialout 그룹에 추가하거나(sudo usermod -aG dialout $USER "
+                "실행 후 다시 로그인) 이 장치에 접근을 허용하는 udev 규칙을 설치하십시오."},
+        {C::kUsbIndex, UiLanguage::English, "USB Port Open Failed",
+         "You have no permission to use the USB printer. Add your user to the lp group (sudo usermod -aG lp $USER, "
+         "then log in again) or install a udev rule that gives you access to the printer."},
+        {C::kUsbIndex, UiLanguage::Korean, "USB 포트 열기 실패 !!!",
+         "USB 프린터를 사용할 권한이 없습니다. 사용자를 lp 그룹에 추가하거나(sudo usermod -aG lp $USER 실행 후 다시 "
+         "로그인) 프린터에 접근을 허용하는 udev 규칙을 설치하십시오."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.port) + (c.lang == UiLanguage::Korean ? " ko" : " en"));
+        ManualClock clock;
+        ScriptedHost host(clock);
+        SystemPortLinks links(clock, testing::protocolSettings().challengeMask);
+        PortMap map;
+        map.paths[2] = node; // COM2
+        CR27SerialSetDlg dlg(host, links, [](std::string_view) { return PortConflict{}; }, map, c.lang);
+        MemoryDialogView& v = host.show(dlg);
+        ASSERT_TRUE(v.choose(C::kPort, c.port));
+        ASSERT_TRUE(v.click(C::kOpenPort));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, c.text);
+        EXPECT_EQ(host.messages[0].detail, c.detail);
+        EXPECT_FALSE(host.waitCursor);
+        EXPECT_TRUE(v.isEnabled(C::kOpenPort));
+    }
 }
 
 } // namespace

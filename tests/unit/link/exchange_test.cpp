@@ -34,7 +34,7 @@ TEST(Exchange, FirstReplyTakesTheFirstNonEmptyReadWithinItsPolls)
         link.replies = c.replies;
         ManualClock clock;
         EXPECT_EQ(query(link, clock, Bytes{0x1C, 'E', 'C'}, s), c.reply) << c.what;
-        EXPECT_EQ(link.reads, c.reads) << c.what;
+        EXPECT_EQ(link.reads(), c.reads) << c.what;
         EXPECT_EQ(clock.sleptMs(), 25u * static_cast<unsigned>(c.reads - 1)) << c.what << ": no sleep before the first read";
         EXPECT_EQ(link.readSizes, std::vector<std::size_t>(static_cast<std::size_t>(c.reads), 4)) << c.what;
         EXPECT_EQ(link.writes, std::vector<Bytes>{(Bytes{0x1C, 'E', 'C'})}) << c.what;

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "link/link_factory.h"
+#include "support/scripted_link.h"
 
 using namespace mst;
+using mst::test::ScriptedLink;
 
 TEST(LinkFactory, PortStrings)
 {
@@ -49,31 +50,6 @@ TEST(LinkFactory, PortStrings)
 }
 
 namespace {
-
-// A link whose challenge answers come from a script.
-class ScriptedLink final : public PrinterLink {
-public:
-    explicit ScriptedLink(PortKind kind) : m_kind(kind) {}
-    PortKind kind() const override { return m_kind; }
-    bool isOpen() const override { return true; }
-    Verify verify() override
-    {
-        ++verifies;
-        if (answers.empty()) return Verify::NoAnswer;
-        const Verify v = answers.front();
-        answers.pop_front();
-        return v;
-    }
-    int write(ByteView) override { return 1; }
-    int read(std::span<uint8_t>) override { return 0; }
-    void close() override {}
-
-    std::deque<Verify> answers;
-    int verifies = 0;
-
-private:
-    PortKind m_kind;
-};
 
 // Three scripted transports that record which open was called, and the active kind then.
 class ScriptedLinks final : public PortLinks {
@@ -150,7 +126,7 @@ TEST(LinkFactory, OpenPortPicksTheTransportAndChecksUsbAndTcpOnceMore)
         const PortResolution r = resolvePort(c.port, PortMap{});
         ASSERT_TRUE(r.port);
         ScriptedLink& link = static_cast<ScriptedLink&>(links.link(r.kind));
-        link.answers.assign(c.answers.begin(), c.answers.end());
+        link.verifyResults.assign(c.answers.begin(), c.answers.end());
         setActivePortKind(PortKind::None);
         EXPECT_EQ(openPort(links, r, SerialLineSettings{}), c.result);
         EXPECT_EQ(links.opened, std::vector<std::string>{c.opened});

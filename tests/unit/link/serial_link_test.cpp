@@ -93,6 +93,7 @@ TEST_F(SerialLinkTest, ChallengeFailuresLeaveTheLinkOpen)
         EXPECT_EQ(openLink(), SerialOpen::ChallengeFailed);
         EXPECT_TRUE(link.isOpen()) << "the caller closes";
         EXPECT_NE(link.lastError().find("challenge"), std::string::npos);
+        EXPECT_EQ(link.lastCause(), a == Answer::Wrong ? FailureCause::WrongAnswer : FailureCause::NoAnswer);
         link.close();
         EXPECT_FALSE(link.isOpen());
     }
@@ -206,6 +207,7 @@ TEST_F(SerialLinkTest, OpenFailures)
     good.baud = 19200;
     EXPECT_EQ(other.open(good), SerialOpen::Failed) << "a held port cannot be opened twice";
     EXPECT_NE(other.lastError().find("in use"), std::string::npos) << other.lastError();
+    EXPECT_EQ(other.lastCause(), FailureCause::InUse);
     EXPECT_FALSE(other.isOpen());
     link.close();
     EXPECT_EQ(other.open(good), SerialOpen::Ok) << other.lastError();
@@ -216,6 +218,7 @@ TEST_F(SerialLinkTest, OpenFailures)
     EXPECT_EQ(openLink(), SerialOpen::Failed);
     EXPECT_FALSE(link.isOpen());
     EXPECT_NE(link.lastError().find("/nonexistent/ttyS9"), std::string::npos);
+    EXPECT_EQ(link.lastCause(), FailureCause::DeviceMissing);
 }
 
 TEST_F(SerialLinkTest, ClosedLinkSendsAndReadsNothing)

@@ -90,6 +90,7 @@ TEST_F(TcpLinkTest, VerifyWithoutAnswerGivesUpAfterTwentyOneReads)
     EXPECT_EQ(link.verify(), Verify::NoAnswer);
     EXPECT_EQ(clock.sleptMs() - before, 100u + 20 * 100u);
     EXPECT_NE(link.lastError().find("did not answer"), std::string::npos);
+    EXPECT_EQ(link.lastCause(), FailureCause::NoAnswer);
 }
 
 TEST_F(TcpLinkTest, WriteSendsEverythingAndReadNeverWaits)
@@ -163,6 +164,7 @@ TEST(TcpLinkOpen, NoConnectionHoldsNoSocket)
         EXPECT_FALSE(link.isOpen());
         EXPECT_TRUE(trace.saw("FD_ISSET Failed Time"));
         EXPECT_TRUE(trace.saw("errno 111: Connection refused"));
+        EXPECT_EQ(link.lastCause(), FailureCause::NotReachable);
     }
     // Not answered within 3 seconds: a listener whose queue is full drops the handshake.
     Listener full(0);
@@ -171,4 +173,5 @@ TEST(TcpLinkOpen, NoConnectionHoldsNoSocket)
     EXPECT_EQ(link.open("127.0.0.1", full.port()), TcpOpen::NoConnection);
     EXPECT_FALSE(link.holdsSocket());
     EXPECT_NE(link.lastError().find("3 seconds"), std::string::npos) << link.lastError();
+    EXPECT_EQ(link.lastCause(), FailureCause::NotReachable);
 }

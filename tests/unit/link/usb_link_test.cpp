@@ -52,6 +52,7 @@ TEST(UsbLinkFind, AcceptsExactIdsAndTakesTheLowestIndex)
         if (*c.chosen == '\0') {
             EXPECT_EQ(link.open(), UsbOpen::NotFound) << c.what;
             EXPECT_NE(link.lastError().find("no USB printer"), std::string::npos) << c.what << ": " << link.lastError();
+            EXPECT_EQ(link.lastCause(), FailureCause::DeviceMissing) << c.what;
             EXPECT_FALSE(link.isOpen());
         } else {
             EXPECT_EQ(link.open(), UsbOpen::Ok) << c.what << ": " << link.lastError();
@@ -75,7 +76,8 @@ TEST(UsbLinkFind, MissingPermissionIsExplained)
         UsbLink link(clock, kMask, tree.roots());
         const UsbOpen r = link.open();
         const std::string e = link.lastError();
-        const bool explained = e.find("permission denied") != std::string::npos &&
+        const bool explained = link.lastCause() == FailureCause::PermissionDenied &&
+                               e.find("permission denied") != std::string::npos &&
                                e.find("lp group") != std::string::npos && e.find("udev") != std::string::npos &&
                                e.find(node.string()) != std::string::npos;
         ::_exit(r == UsbOpen::NotFound && explained ? 0 : 11);

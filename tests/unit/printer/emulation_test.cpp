@@ -59,7 +59,7 @@ TEST(Emulation, QueryPollsUntilTheFirstReply)
         EmulationKind kind = EmulationKind::Dpl; // left alone on failure
         EXPECT_EQ(queryEmulation(link, clock, kind), c.result) << c.what;
         EXPECT_EQ(kind, c.kind) << c.what;
-        EXPECT_EQ(link.reads, c.reads) << c.what;
+        EXPECT_EQ(link.reads(), c.reads) << c.what;
         EXPECT_EQ(clock.sleptMs(), 10u * static_cast<unsigned>(c.reads - 1)) << c.what;
         EXPECT_EQ(link.readSizes.front(), 256u) << c.what;
         ASSERT_EQ(link.writes.size(), 1u);

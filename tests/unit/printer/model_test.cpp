@@ -60,7 +60,7 @@ TEST(Model, NoReplyLeavesTheIndex)
     int index = 4;
     EXPECT_EQ(queryModel(link, clock, EmulationKind::EscPos, index), ModelQuery::NoReply);
     EXPECT_EQ(index, 4);
-    EXPECT_EQ(link.reads, 201);
+    EXPECT_EQ(link.reads(), 201);
     EXPECT_EQ(clock.sleptMs(), 2000u);
 }
 

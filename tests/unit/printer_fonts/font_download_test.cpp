@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "core/clock.h"
-#include "fake_link.h"
+#include "support/scripted_link.h"
 #include "printer/font_download.h"
 #include "printer/font_files.h"
 
@@ -19,7 +19,7 @@ namespace mst {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakeLink;
+using test::ScriptedLink;
 
 // A recognisable font body: byte i is (31 i + 7) mod 256.
 Bytes fontBody(std::size_t size)
@@ -218,7 +218,7 @@ TEST(FontSend, ChunksOfATenthWithProgress)
 {
     const Bytes stream = fontBody(5005);
     MemoryFontStream source(stream);
-    FakeLink link;
+    ScriptedLink link(PortKind::Serial);
     ManualClock clock;
     std::vector<int> progress;
     const FontSendResult r = sendFontStream(link, clock, source, [&](int p) { progress.push_back(p); });
@@ -251,7 +251,7 @@ TEST(FontSend, StopsWhenTheLinkRefusesAChunk)
     for (int refused : {0, -1}) {
         const Bytes stream = fontBody(5005);
         MemoryFontStream source(stream);
-        FakeLink link;
+        ScriptedLink link(PortKind::Serial);
         link.refuseFromWrite = 3;
         link.refusedResult = refused;
         ManualClock clock;
@@ -272,7 +272,7 @@ TEST(FontSend, AFileThatShrinksWhileSendingStopsTheSend)
     FontFileOpen font = openFontFile(path, 2, FontTarget::Flash);
     ASSERT_EQ(font.status, FontFileStatus::Ok);
     fs::resize_file(path, 5000);
-    FakeLink link;
+    ScriptedLink link(PortKind::Serial);
     ManualClock clock;
     const FontSendResult r = sendFontStream(link, clock, *font.stream);
     EXPECT_EQ(r.status, FontSend::SourceFailed);

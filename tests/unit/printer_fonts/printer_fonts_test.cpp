@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "fake_link.h"
+#include "support/scripted_link.h"
 #include "printer/printer_fonts.h"
 
 namespace mst {
 namespace {
 
-using test::FakeLink;
+using test::ScriptedLink;
 using Fonts = std::vector<PrinterFontEntry>;
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
@@ -226,8 +226,8 @@ TEST(FontReplyCollection, PollsOnVirtualTime)
          FontReplyWait::Complete, "xyz", 51},
     };
     for (const auto& c : cases) {
-        FakeLink link;
-        link.byRead = c.byRead;
+        ScriptedLink link(PortKind::Serial);
+        link.replies = c.byRead;
         ManualClock clock;
         const CollectedFontReply r = collectFontReply(link, clock, 256);
         EXPECT_EQ(r.status, c.status) << c.what;
@@ -239,8 +239,8 @@ TEST(FontReplyCollection, PollsOnVirtualTime)
 
 TEST(FontReplyCollection, KeepsTheFirst2047BytesAndReadsOnUntilQuiet)
 {
-    FakeLink link;
-    for (int i = 1; i <= 12; ++i) link.byRead[i] = Bytes(256, static_cast<uint8_t>('a' + i));
+    ScriptedLink link(PortKind::Serial);
+    for (int i = 1; i <= 12; ++i) link.replies[i] = Bytes(256, static_cast<uint8_t>('a' + i));
     ManualClock clock;
     const CollectedFontReply r = collectFontReply(link, clock, 256);
     EXPECT_EQ(r.status, FontReplyWait::Complete);
@@ -248,13 +248,13 @@ TEST(FontReplyCollection, KeepsTheFirst2047BytesAndReadsOnUntilQuiet)
     EXPECT_EQ(r.bytes[0], 'b');
     EXPECT_EQ(r.bytes[2046], 'i'); // the eighth read's last kept byte
     EXPECT_EQ(link.reads(), 12 + 21);
-    for (std::size_t c : link.readCapacities) EXPECT_EQ(c, 256u);
+    for (std::size_t c : link.readSizes) EXPECT_EQ(c, 256u);
 }
 
 TEST(FontReplyCollection, APrinterThatNeverFallsSilentIsBounded)
 {
-    FakeLink link;
-    link.chatter = true;
+    ScriptedLink link(PortKind::Serial);
+    link.flood = Bytes(64, 'x');
     ManualClock clock;
     const CollectedFontReply r = collectFontReply(link, clock, 64);
     EXPECT_EQ(r.status, FontReplyWait::Complete);
@@ -264,8 +264,7 @@ TEST(FontReplyCollection, APrinterThatNeverFallsSilentIsBounded)
 
 TEST(PrinterFontRead, Cpcl)
 {
-    FakeLink link;
-    link.portKind = PortKind::Usb;
+    ScriptedLink link(PortKind::Usb);
     link.replyTo[cpclFontListCommand()] = bytesOf("Directory\r\nGOTHIC.FNT 12000\r\nMYFONT 5000\r\n2000000\r\n");
     ManualClock clock;
     const PrinterFontRead r = readPrinterFonts(link, clock, EmulationKind::Cpcl);
@@ -275,13 +274,12 @@ TEST(PrinterFontRead, Cpcl)
     EXPECT_EQ(link.writes, (std::vector<Bytes>{cpclFontListCommand()}));
     // 51 bytes in 64-byte reads: one read of data, then 21 quiet polls.
     EXPECT_EQ(link.reads(), 22);
-    EXPECT_EQ(link.readCapacities.front(), 64u);
+    EXPECT_EQ(link.readSizes.front(), 64u);
 }
 
 TEST(PrinterFontRead, ZplAsksForMemoryThenTheList)
 {
-    FakeLink link;
-    link.portKind = PortKind::Tcp;
+    ScriptedLink link(PortKind::Tcp);
     link.replyTo[zplMemoryCommand()] = bytesOf("{W,0,M,F|3000000,120000}");
     link.replyTo[zplFontListCommand()] = bytesOf("{W,0,H,Z|1,GOTHIC,12000|2,MYFONT,5000}");
     ManualClock clock;
@@ -290,7 +288,7 @@ TEST(PrinterFontRead, ZplAsksForMemoryThenTheList)
     EXPECT_EQ(r.fonts, (Fonts{{1, "GOTHIC", 12000}, {2, "MYFONT", 5000}}));
     EXPECT_EQ(r.memory, (FontMemory{3000000, 120000}));
     EXPECT_EQ(link.writes, (std::vector<Bytes>{zplMemoryCommand(), zplFontListCommand()}));
-    for (std::size_t c : link.readCapacities) EXPECT_EQ(c, 64u);
+    for (std::size_t c : link.readSizes) EXPECT_EQ(c, 64u);
 }
 
 TEST(PrinterFontRead, Failures)
@@ -321,7 +319,7 @@ TEST(PrinterFontRead, Failures)
         {"EPL has no font commands", EmulationKind::Epl, {}, std::nullopt, FontRead::NotSupported, 0, {}},
     };
     for (const auto& c : cases) {
-        FakeLink link;
+        ScriptedLink link(PortKind::Serial);
         link.replyTo = c.replies;
         link.refuseFromWrite = c.refuseFromWrite;
         ManualClock clock;
@@ -354,7 +352,7 @@ TEST(PrinterFontDelete, ByNameOrNumber)
         {"ESC/POS", EmulationKind::EscPos, second, std::nullopt, FontDelete::NotSupported, {}},
     };
     for (const auto& c : cases) {
-        FakeLink link;
+        ScriptedLink link(PortKind::Serial);
         link.refuseFromWrite = c.refuseFromWrite;
         EXPECT_EQ(deletePrinterFont(link, c.emulation, c.entry), c.status) << c.what;
         EXPECT_EQ(link.writes, c.writes) << c.what;

@@ -7,7 +7,8 @@
 #include "printer/device_commands.h"
 #include "printer/serial_line_command.h"
 #include "printer/settings_texts.h"
-#include "scripted_link.h"
+#include "support/hex.h"
+#include "support/scripted_link.h"
 
 using namespace mst;
 using mst::test::hex;
@@ -210,7 +211,7 @@ TEST(Bluetooth, GetInformationReadsThreeRepliesInTurn)
     const std::vector<Bytes> written = {hex("1B 62 74 01 0E"), hex("1B 62 74 01 56"), hex("1B 62 74 01 80")};
     EXPECT_EQ(link.writes, written);
     // Address and discoverable mode with 256-byte reads, the name with 64.
-    EXPECT_EQ(link.readCapacities, (std::vector<std::size_t>{256, 256, 256, 256, 64}));
+    EXPECT_EQ(link.readSizes, (std::vector<std::size_t>{256, 256, 256, 256, 64}));
     EXPECT_EQ(clock.sleptMs(), 2u * 50);
 }
 

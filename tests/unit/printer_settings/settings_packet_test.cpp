@@ -7,7 +7,8 @@
 #include "printer/advanced_options.h"
 #include "printer/number_text.h"
 #include "printer/settings_packet.h"
-#include "scripted_link.h"
+#include "support/hex.h"
+#include "support/scripted_link.h"
 
 using namespace mst;
 using mst::test::hex;
@@ -178,7 +179,7 @@ TEST(SettingsReply, ReassemblesTheReadReply)
         }
         EXPECT_EQ(link.reads(), c.reads) << c.what;
         EXPECT_EQ(clock.sleptMs(), c.sleptMs) << c.what;
-        for (std::size_t cap : link.readCapacities) EXPECT_EQ(cap, 256u) << c.what;
+        for (std::size_t cap : link.readSizes) EXPECT_EQ(cap, 256u) << c.what;
         if (c.emulation == EmulationKind::Epl || c.emulation == EmulationKind::Mpcl) {
             EXPECT_TRUE(link.writes.empty()) << c.what;
         } else {

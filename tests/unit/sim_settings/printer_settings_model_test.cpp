@@ -3,13 +3,14 @@
 // operations against it, in process and on virtual time.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 
 #include "printer/advanced_options.h"
 #include "printer/bluetooth_commands.h"
 #include "printer/settings_packet.h"
 #include "sim/printer_settings_model.h"
+#include "support/hex.h"
+#include "support/scripted_link.h"
 
 namespace mst::sim {
 namespace {
@@ -19,12 +20,7 @@ using O = SettingsOutcome;
 using P = SettingsProblem;
 using State = PrinterSettingsState;
 
-Bytes hex(std::string_view text)
-{
-    auto b = fromHex(text);
-    if (!b) throw std::invalid_argument("bad hex in a test: " + std::string(text));
-    return *b;
-}
+using mst::test::hex;
 
 // "1B 23 76 69 6E 74 61" is ESC '#' "vinta".
 Bytes packet(std::string_view rest) { return hex("1B 23 76 69 6E 74 61 " + std::string(rest)); }
@@ -372,55 +368,29 @@ TEST(SettingsModel, PinNeverInTheDetail)
 
 // ---- The program's operations against the model ----------------------------------------
 
-// A link whose far side is the model: written bytes are streamed into it, its replies come
-// back on later reads, each cut into `split`-byte pieces when asked.
-class ModelLink final : public PrinterLink {
-public:
-    ModelLink(PrinterSettingsModel& model, E emulation, std::size_t split = 0)
-        : m_model(model), m_emulation(emulation), m_split(split)
-    {
-    }
-    std::vector<SettingsProblem> problems;
-
-    PortKind kind() const override { return PortKind::Serial; }
-    bool isOpen() const override { return true; }
-    Verify verify() override { return Verify::Ok; }
-    int write(ByteView data) override
-    {
-        StreamRun run = stream(m_model, data, m_emulation, data.size());
+// The model behind a scripted link: written bytes are streamed into it, its replies come back
+// on later reads, one reply a read, or one `split`-byte piece of it when asked. The commands it
+// refuses are kept in `problems`.
+void answerFrom(mst::test::ScriptedLink& link, PrinterSettingsModel& model, E emulation,
+                std::vector<SettingsProblem>& problems, std::size_t split = 0)
+{
+    link.responder = [&model, emulation, &problems](ByteView data) {
+        StreamRun run = stream(model, data, emulation, data.size());
         EXPECT_EQ(run.skipped, 0u);
         problems.insert(problems.end(), run.problems.begin(), run.problems.end());
-        for (const Bytes& r : run.replies) {
-            const std::size_t n = m_split ? m_split : r.size();
-            for (std::size_t at = 0; at < r.size(); at += n)
-                m_pieces.emplace_back(r.begin() + static_cast<std::ptrdiff_t>(at),
-                                      r.begin() + static_cast<std::ptrdiff_t>(std::min(r.size(), at + n)));
-        }
-        return static_cast<int>(data.size());
-    }
-    int read(std::span<uint8_t> buffer) override
-    {
-        if (m_pieces.empty()) return 0;
-        const Bytes piece = m_pieces.front();
-        m_pieces.pop_front();
-        const std::size_t n = std::min(buffer.size(), piece.size());
-        std::copy_n(piece.begin(), n, buffer.begin());
-        return static_cast<int>(n);
-    }
-    void close() override {}
-
-private:
-    PrinterSettingsModel& m_model;
-    E m_emulation;
-    std::size_t m_split;
-    std::deque<Bytes> m_pieces;
-};
+        return run.replies;
+    };
+    link.responderPieceSize = split;
+    link.piecesApart = true;
+}
 
 TEST(SettingsModel, AdvancedOptionsSaveThenReadBack)
 {
     for (std::size_t split : {std::size_t{0}, std::size_t{5}, std::size_t{1}}) {
         PrinterSettingsModel model;
-        ModelLink link(model, E::Zpl, split);
+        mst::test::ScriptedLink link(PortKind::Serial);
+        std::vector<SettingsProblem> problems;
+        answerFrom(link, model, E::Zpl, problems, split);
         ManualClock clock;
         const SettingsReply first = readSettingsBlock(link, clock, E::Zpl);
         ASSERT_EQ(first.result, SettingsRead::Complete) << split;
@@ -430,7 +400,7 @@ TEST(SettingsModel, AdvancedOptionsSaveThenReadBack)
         const AdvancedOptions wanted{0, 1, 1, -5, 100, -127, -3, PrintDirection::Inverted};
         for (const SettingsPacket& p : advancedOptionsChanges(read.block, wanted, E::Zpl))
             EXPECT_EQ(sendSettingsPacket(link, p), SettingsSend::Sent);
-        EXPECT_TRUE(link.problems.empty()) << settingsProblemName(link.problems.front());
+        EXPECT_TRUE(problems.empty()) << settingsProblemName(problems.front());
 
         const SettingsReply again = readSettingsBlock(link, clock, E::Zpl);
         ASSERT_EQ(again.result, SettingsRead::Complete) << split;
@@ -443,7 +413,9 @@ TEST(SettingsModel, AdvancedOptionsSaveThenReadBack)
 TEST(SettingsModel, BluetoothInformationThroughTheLink)
 {
     PrinterSettingsModel model;
-    ModelLink link(model, E::EscPos);
+    mst::test::ScriptedLink link(PortKind::Serial);
+    std::vector<SettingsProblem> problems;
+    answerFrom(link, model, E::EscPos, problems);
     ManualClock clock;
     ASSERT_EQ(sendBtName(link, "SHOP-7"), BtWrite::Sent);
     sendBtDiscoverable(link, false);
@@ -452,7 +424,7 @@ TEST(SettingsModel, BluetoothInformationThroughTheLink)
     EXPECT_EQ(info.address, "00:19:01:AB:CD:EF");
     EXPECT_FALSE(info.discoverable);
     EXPECT_EQ(info.name, "SHOP-7");
-    EXPECT_TRUE(link.problems.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 } // namespace

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "core/trace.h"
-#include "module_test_links.h"
+#include "module_test_helpers.h"
+#include "support/trace_capture.h"
 #include "wifi/module_channel.h"
 
 namespace mst::wifi {
 namespace {
 
-using test::ScriptLink;
+using mst::test::ScriptedLink;
 using test::testGuards;
 
 class ChannelTest : public testing::Test {
@@ -23,17 +24,17 @@ protected:
 
 TEST_F(ChannelTest, ReadWaits200MsThenEndsAtCrLf)
 {
-    ScriptLink link(PortKind::Serial, clock);
+    ScriptedLink link(PortKind::Serial, clock);
     link.reply(bytesOf("701\r\n03 00"), 250);
     link.reply(bytesOf(" 0C\r\n"), 300);
     ModuleChannel ch(link, clock, testGuards());
     const ModuleReply r = ch.readElement(SettingPosition::Ip);
     EXPECT_EQ(textOf(r.bytes), "701\r\n03 00 0C\r\n");
     EXPECT_FALSE(r.overflowed);
-    ASSERT_FALSE(link.readTimes().empty());
-    EXPECT_EQ(link.readTimes().front(), 200u);
+    ASSERT_FALSE(link.readTimes.empty());
+    EXPECT_EQ(link.readTimes.front(), 200u);
     EXPECT_TRUE(link.drained());
-    EXPECT_EQ(textOf(link.written().at(0)), "\x1b[D\x08r 03 00\r");
+    EXPECT_EQ(textOf(link.writes.at(0)), "\x1b[D\x08r 03 00\r");
 }
 
 TEST_F(ChannelTest, EmptyPollLimitsEndEachWait)
@@ -55,17 +56,17 @@ TEST_F(ChannelTest, EmptyPollLimitsEndEachWait)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptLink link(PortKind::Serial, clock);
+        ScriptedLink link(PortKind::Serial, clock);
         ModuleChannel ch(link, clock, testGuards());
         c.run(ch);
         EXPECT_EQ(link.reads(), c.reads);
-        EXPECT_EQ(link.readTimes().front(), c.firstReadAtMs);
+        EXPECT_EQ(link.readTimes.front(), c.firstReadAtMs);
     }
 }
 
 TEST_F(ChannelTest, AReplyWithoutEndIsReturnedAfterTheEmptyPolls)
 {
-    ScriptLink link(PortKind::Serial, clock);
+    ScriptedLink link(PortKind::Serial, clock);
     link.reply(bytesOf("701\r\n03"));
     ModuleChannel ch(link, clock, testGuards());
     const ModuleReply r = ch.readElement(SettingPosition::Ip);
@@ -78,25 +79,25 @@ TEST_F(ChannelTest, TransportsReadWithTheirCapacities)
     for (PortKind kind : {PortKind::Serial, PortKind::Usb}) {
         const std::size_t element = kind == PortKind::Serial ? 256 : 64;
         const std::size_t record = kind == PortKind::Serial ? 1024 : 64;
-        ScriptLink link(kind, clock);
+        ScriptedLink link(kind, clock);
         ModuleChannel ch(link, clock, testGuards());
         EXPECT_EQ(ch.linkKind(), kind);
         link.reply(bytesOf("x\r\n"));
         ch.readElement(SettingPosition::Ip);
-        EXPECT_EQ(link.readSizes().back(), element);
+        EXPECT_EQ(link.readSizes.back(), element);
         link.reply(bytesOf("x\r\n"));
         ch.enterPassThrough();
-        EXPECT_EQ(link.readSizes().back(), 256u); // identification reads 256 on USB too
+        EXPECT_EQ(link.readSizes.back(), 256u); // identification reads 256 on USB too
         link.reply(Bytes{'\r', '\n', kEtx});
         ch.exchangeRecord(RecordFrame::read());
-        EXPECT_EQ(link.readSizes().back(), record);
+        EXPECT_EQ(link.readSizes.back(), record);
     }
 }
 
 TEST_F(ChannelTest, SerialSwitchPausesUsbDoesNot)
 {
     for (PortKind kind : {PortKind::Serial, PortKind::Usb}) {
-        ScriptLink link(kind, clock);
+        ScriptedLink link(kind, clock);
         link.reply(bytesOf("Sollae\r\n"));
         ModuleChannel ch(link, clock, testGuards());
         const uint64_t t0 = clock.nowMs();
@@ -107,27 +108,27 @@ TEST_F(ChannelTest, SerialSwitchPausesUsbDoesNot)
         const uint64_t t1 = clock.nowMs();
         ch.leavePassThrough();
         EXPECT_EQ(clock.nowMs() - t1, kind == PortKind::Serial ? 500u : 0u);
-        EXPECT_EQ(toHex(link.written().back()), "1B5B4D00");
+        EXPECT_EQ(toHex(link.writes.back()), "1B5B4D00");
     }
 }
 
 TEST_F(ChannelTest, NoIdentificationLeavesPassThroughAtOnce)
 {
-    ScriptLink link(PortKind::Usb, clock);
+    ScriptedLink link(PortKind::Usb, clock);
     ModuleChannel ch(link, clock, testGuards());
     const Identification id = ch.enterPassThrough();
     EXPECT_FALSE(id.answered());
     EXPECT_EQ(id.kind, ModuleKind::Other);
-    ASSERT_EQ(link.written().size(), 2u);
-    EXPECT_EQ(toHex(link.written()[0]), "1B5B4D01");
-    EXPECT_EQ(toHex(link.written()[1]), "1B5B4D00");
+    ASSERT_EQ(link.writes.size(), 2u);
+    EXPECT_EQ(toHex(link.writes[0]), "1B5B4D01");
+    EXPECT_EQ(toHex(link.writes[1]), "1B5B4D00");
 }
 
 TEST_F(ChannelTest, RepliesLongerThanTheBufferAreCutAndDrained)
 {
     // Exactly 256 bytes ending in CR LF fits.
     {
-        ScriptLink link(PortKind::Serial, clock);
+        ScriptedLink link(PortKind::Serial, clock);
         Bytes reply(254, 'A');
         reply.insert(reply.end(), {'\r', '\n'});
         link.reply(reply);
@@ -139,7 +140,7 @@ TEST_F(ChannelTest, RepliesLongerThanTheBufferAreCutAndDrained)
     }
     // 300 bytes: 256 kept, the rest read and dropped up to its end.
     {
-        ScriptLink link(PortKind::Usb, clock);
+        ScriptedLink link(PortKind::Usb, clock);
         Bytes reply(298, 'A');
         reply.insert(reply.end(), {'\r', '\n'});
         link.reply(reply);
@@ -151,7 +152,7 @@ TEST_F(ChannelTest, RepliesLongerThanTheBufferAreCutAndDrained)
     }
     // A record reply over 2048 bytes.
     {
-        ScriptLink link(PortKind::Serial, clock);
+        ScriptedLink link(PortKind::Serial, clock);
         Bytes reply(3000, ' ');
         reply.insert(reply.end(), {'\r', '\n', kEtx});
         link.reply(reply);
@@ -164,8 +165,8 @@ TEST_F(ChannelTest, RepliesLongerThanTheBufferAreCutAndDrained)
 
 TEST_F(ChannelTest, APeerThatNeverStopsCannotHoldTheChannel)
 {
-    ScriptLink link(PortKind::Usb, clock);
-    link.flood(Bytes(64, 'Z'));
+    ScriptedLink link(PortKind::Usb, clock);
+    link.flood = Bytes(64, 'Z');
     ModuleChannel ch(link, clock, testGuards());
     const ModuleReply r = ch.readElement(SettingPosition::Ip);
     EXPECT_EQ(r.count(), 256u);
@@ -178,7 +179,7 @@ TEST_F(ChannelTest, APeerThatNeverStopsCannotHoldTheChannel)
 
 TEST_F(ChannelTest, UnlockCollectsFullUsbPiecesUntilAShortOne)
 {
-    ScriptLink link(PortKind::Usb, clock);
+    ScriptedLink link(PortKind::Usb, clock);
     link.reply(Bytes(64, 'a'));
     link.reply(Bytes(64, 'b'));
     link.reply(Bytes(10, 'c'));
@@ -186,15 +187,15 @@ TEST_F(ChannelTest, UnlockCollectsFullUsbPiecesUntilAShortOne)
     ModuleChannel ch(link, clock, testGuards());
     EXPECT_EQ(ch.unlock(), UnlockResult::Answered);
     EXPECT_EQ(link.reads(), 3u);
-    EXPECT_EQ(textOf(ByteView(link.written().at(0)).subspan(4)), "u 5EC1 5EC2\r");
+    EXPECT_EQ(textOf(ByteView(link.writes.at(0)).subspan(4)), "u 5EC1 5EC2\r");
 
-    ScriptLink late(PortKind::Usb, clock);
+    ScriptedLink late(PortKind::Usb, clock);
     late.reply(Bytes(64, 'a'));
     ModuleChannel ch2(late, clock, testGuards());
     EXPECT_EQ(ch2.unlock(), UnlockResult::Answered);
     EXPECT_EQ(late.reads(), 1u + 76u);
 
-    ScriptLink none(PortKind::Serial, clock);
+    ScriptedLink none(PortKind::Serial, clock);
     ModuleChannel ch3(none, clock, testGuards());
     EXPECT_EQ(ch3.unlock(), UnlockResult::NoAnswer);
 }
@@ -206,47 +207,41 @@ TEST_F(ChannelTest, FlashWriteAnswerIsReadAndOnlyARefusalCounts)
         FlashWriteResult result;
     } cases[] = {{"701\r\n", FlashWriteResult::Stored}, {"702\r\n", FlashWriteResult::Refused}, {"", FlashWriteResult::NoAnswer}};
     for (const auto& c : cases) {
-        ScriptLink link(PortKind::Serial, clock);
+        ScriptedLink link(PortKind::Serial, clock);
         if (*c.answer) link.reply(bytesOf(c.answer));
         ModuleChannel ch(link, clock, testGuards());
         EXPECT_EQ(ch.flashWrite(), c.result) << c.answer;
-        EXPECT_EQ(textOf(ByteView(link.written().at(0)).subspan(4)), "f 5EC4\r");
+        EXPECT_EQ(textOf(ByteView(link.writes.at(0)).subspan(4)), "f 5EC4\r");
         EXPECT_TRUE(link.drained());
     }
 }
 
 TEST_F(ChannelTest, FactorySequenceIsOneFrameAndTracesWhatCameBack)
 {
-    const trace::Level oldLevel = trace::level();
-    std::vector<std::string> lines;
-    trace::setLevel(trace::Level::Frames);
-    trace::setSink([&](std::string_view l) { lines.emplace_back(l); });
+    const mst::test::TraceCapture capture(trace::Level::Frames);
 
-    ScriptLink link(PortKind::Serial, clock);
+    ScriptedLink link(PortKind::Serial, clock);
     link.reply(bytesOf("701\r\nu 5EC1 5EC2 701\r\n"));
     ModuleChannel ch(link, clock, testGuards());
     const uint64_t t0 = clock.nowMs();
     EXPECT_EQ(ch.factorySequence(), FactoryResult::Completed);
     EXPECT_EQ(clock.nowMs() - t0, 200u + 200u);
-    ASSERT_EQ(link.written().size(), 1u);
-    EXPECT_EQ(link.written()[0][3], 30);
-    EXPECT_EQ(textOf(ByteView(link.written()[0]).subspan(4)), "u 5EC1 5EC2\re 4\rl 5EC3\rf 5EC4\r");
+    ASSERT_EQ(link.writes.size(), 1u);
+    EXPECT_EQ(link.writes[0][3], 30);
+    EXPECT_EQ(textOf(ByteView(link.writes[0]).subspan(4)), "u 5EC1 5EC2\re 4\rl 5EC3\rf 5EC4\r");
     // An echo of the guard words is masked.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Received size=22 [701..u **** **** 701..]"), lines.end());
+    EXPECT_TRUE(capture.saw("Received size=22 [701..u **** **** 701..]"));
 
-    ScriptLink cut(PortKind::Serial, clock);
+    ScriptedLink cut(PortKind::Serial, clock);
     cut.reply(bytesOf("701\r\n70"));
     ModuleChannel ch2(cut, clock, testGuards());
     EXPECT_EQ(ch2.factorySequence(), FactoryResult::Incomplete);
-
-    trace::setSink({});
-    trace::setLevel(oldLevel);
 }
 
 TEST_F(ChannelTest, RecordProgressFollowsTheEmptyPolls)
 {
     for (RecordRequest request : {RecordRequest::Read, RecordRequest::Write}) {
-        ScriptLink link(PortKind::Serial, clock);
+        ScriptedLink link(PortKind::Serial, clock);
         ModuleChannel ch(link, clock, testGuards());
         std::vector<int> progress;
         const RecordFrame frame = request == RecordRequest::Read ? RecordFrame::read() : RecordFrame::write(WifiSettings{});
@@ -270,7 +265,7 @@ TEST_F(ChannelTest, RecordProgressFollowsTheEmptyPolls)
 
 TEST_F(ChannelTest, RecordReplyInUsbPiecesEndsAtCrLfEtx)
 {
-    ScriptLink link(PortKind::Usb, clock);
+    ScriptedLink link(PortKind::Usb, clock);
     Bytes reply(kRecordReplySize, ' ');
     reply[0] = kStx;
     reply[6] = '\r';
@@ -306,14 +301,14 @@ TEST_F(ChannelTest, WithoutALinkNothingIsSentOrWaitedFor)
 
 TEST_F(ChannelTest, AWriteTheLinkRefusesIsNotWaitedFor)
 {
-    ScriptLink link(PortKind::Serial, clock);
-    link.refuseWrites();
+    ScriptedLink link(PortKind::Serial, clock);
+    link.refuseFromWrite = 1;
     ModuleChannel ch(link, clock, testGuards());
     const ModuleReply r = ch.writeElement(SettingPosition::Ip, "00\r");
     EXPECT_FALSE(r.sent);
     EXPECT_EQ(link.reads(), 0u);
     ch.close();
-    EXPECT_EQ(link.closes(), 1);
+    EXPECT_EQ(link.closes, 1);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module_test_links.h"
+#include "module_test_helpers.h"
 #include "sim/wifi_module_model.h"
 #include "wifi/module_channel.h"
 #include "wifi/module_read_flow.h"
@@ -33,8 +33,9 @@ WifiModuleOptions optionsFor(WifiModuleKind kind)
 // A module behind a link, and the channel to it.
 struct Bench {
     explicit Bench(WifiModuleOptions o = {}, PortKind kind = PortKind::Serial)
-        : model(testSettings(), std::move(o)), link(model, kind, clock), channel(link, clock, testGuards())
+        : model(testSettings(), std::move(o)), link(kind, clock), channel(link, clock, testGuards())
     {
+        test::answerFrom(link, model);
     }
     Identification open() { return channel.enterPassThrough(); }
     std::string problems() const
@@ -47,7 +48,7 @@ struct Bench {
     std::vector<std::string> writes() const
     {
         std::vector<std::string> r;
-        for (const std::string& t : link.frameTexts()) {
+        for (const std::string& t : test::frameTexts(link.writes)) {
             if (t.rfind("w ", 0) == 0) r.push_back(t.substr(2, 5));
             if (t.rfind("f ", 0) == 0) r.push_back("f");
         }
@@ -56,7 +57,7 @@ struct Bench {
 
     ManualClock clock;
     WifiModuleModel model;
-    test::ModelLink link;
+    mst::test::ScriptedLink link;
     ModuleChannel channel;
 };
 
@@ -93,7 +94,7 @@ TEST(ElementRead, FactoryModuleReadsIntoTheState)
     EXPECT_EQ(st.wpaSupport, WpaSupport::With);
     EXPECT_FALSE(st.dhcp);
     EXPECT_EQ(st.macText, "02:00:00:4d:53:54");
-    EXPECT_EQ(b.link.frameTexts(),
+    EXPECT_EQ(test::frameTexts(b.link.writes),
               (std::vector<std::string>{"r 03 00\r", "r 03 01\r", "r 03 02\r", "r 03 03\r", "r 09 01\r", "r 09 00\r",
                                         "r 09 02\r", "r 09 03\r", "r 09 04\r", "r 20 00\r", "r 09 05\r", "r 05 00\r",
                                         "c 0\r"}));
@@ -132,7 +133,7 @@ TEST(ElementRead, SecondWpaHalfOnlyAfterAFullFirstHalf)
         b.open();
         WifiState st;
         ASSERT_EQ(readElementModule(b.channel, st).outcome, ElementReadOutcome::Complete);
-        const auto texts = b.link.frameTexts();
+        const auto texts = test::frameTexts(b.link.writes);
         const bool asked = std::find(texts.begin(), texts.end(), "r 09 15\r") != texts.end();
         EXPECT_EQ(asked, first == 32);
         EXPECT_EQ(st.wpaKeyText, first == 32 ? std::string(32, 'k') + "tail" : std::string(31, 'k'));
@@ -214,7 +215,7 @@ TEST(ElementRead, EachFailureStopsAtItsStepWithItsMessage)
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.step, c.step);
         EXPECT_EQ(r.message(), c.message);
-        EXPECT_FALSE(b.link.pending()); // nothing left behind for the next exchange
+        EXPECT_TRUE(b.link.drained()); // nothing left behind for the next exchange
     }
 }
 
@@ -276,7 +277,7 @@ struct ReadElementBench : Bench {
     {
         open();
         EXPECT_EQ(readElementModule(channel, state).outcome, ElementReadOutcome::Complete);
-        link_written_after_read = link.written().size();
+        link_written_after_read = link.writes.size();
     }
     WifiState state;
     std::size_t link_written_after_read = 0;
@@ -306,7 +307,7 @@ TEST(ElementWrite, WlanOptionsForWpa2PskAndForNone)
         v.wpaKey = "correct horse battery staple";
         const ElementSaveResult r = saveElementModule(b.channel, b.state, v);
         ASSERT_EQ(r.outcome, ElementSaveOutcome::Saved) << r.message;
-        const auto texts = b.link.frameTexts();
+        const auto texts = test::frameTexts(b.link.writes);
         EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("w 09 00 ") + c.element + "\r"), texts.end());
         EXPECT_EQ(toHex(*b.model.element(0x09, 0x00), " "), std::string(c.element).substr(12, 11));
         EXPECT_EQ(toHex(b.model.flash().at({0x09, 0x00}), " "), std::string(c.element).substr(12, 11));
@@ -476,7 +477,7 @@ TEST(ElementWrite, ChecksComeBeforeAnythingIsSent)
         EXPECT_EQ(r.outcome, ElementSaveOutcome::Invalid);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.title, "Error");
-        EXPECT_EQ(b.link.written().size(), b.link_written_after_read);
+        EXPECT_EQ(b.link.writes.size(), b.link_written_after_read);
     }
 }
 
@@ -488,7 +489,7 @@ TEST(ElementWrite, FailedDataExchangeStopsAfterTheUnlock)
     const ElementSaveResult r = saveElementModule(b.channel, b.state, valuesFrom(b.state), hooks);
     EXPECT_EQ(r.outcome, ElementSaveOutcome::DataExchangeFailed);
     EXPECT_EQ(r.message, "");
-    const auto texts = b.link.frameTexts();
+    const auto texts = test::frameTexts(b.link.writes);
     EXPECT_EQ(texts.back(), "u 5EC1 5EC2\r");
 }
 
@@ -796,11 +797,11 @@ TEST(RecordWrite, ChecksStopTheSaveBeforeAnythingIsSent)
         ReadRecordBench b(optionsFor(c.kind));
         RecordSaveValues v = valuesFrom(b.fill);
         c.change(v);
-        const std::size_t before = b.link.written().size();
+        const std::size_t before = b.link.writes.size();
         const RecordSaveResult r = saveRecordModule(b.channel, b.entry0, v);
         EXPECT_EQ(r.outcome, RecordSaveOutcome::Invalid);
         EXPECT_EQ(r.message, c.message);
-        EXPECT_EQ(b.link.written().size(), before);
+        EXPECT_EQ(b.link.writes.size(), before);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "module_test_links.h"
+#include "module_test_helpers.h"
 #include "wifi/module_frames.h"
 #include "wifi/wifi_settings.h"
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/trace.h"
-#include "module_test_links.h"
+#include "module_test_helpers.h"
+#include "support/trace_capture.h"
 #include "sim/wifi_module_model.h"
 #include "wifi/module_read_flow.h"
 #include "wifi/module_record_fill.h"
@@ -19,25 +20,6 @@ namespace {
 
 using test::testGuards;
 using test::testSettings;
-
-class TraceCapture {
-public:
-    TraceCapture()
-    {
-        m_old = trace::level();
-        trace::setLevel(trace::Level::Frames);
-        trace::setSink([this](std::string_view l) { lines.emplace_back(l); });
-    }
-    ~TraceCapture()
-    {
-        trace::setSink({});
-        trace::setLevel(m_old);
-    }
-    std::vector<std::string> lines;
-
-private:
-    trace::Level m_old = trace::Level::Off;
-};
 
 // The forms a secret could take in a trace line: as text, as hexadecimal (with and without
 // blanks), and as the frame dump of its element hexadecimal text. Six bytes are enough to
@@ -62,7 +44,7 @@ const Bytes kModuleWep40 = {0x6E, 0x2F, 0xA1, 0x99, 0x17, 0x6E, 0x2F, 0xA1, 0x99
 
 TEST(ModuleTraces, CarryNoKeyPassphrasePskOrGuardWord)
 {
-    TraceCapture capture;
+    mst::test::TraceCapture capture(trace::Level::Frames);
     std::vector<std::string> needles;
     auto secret = [&](ByteView b) {
         for (auto& f : formsOf(b)) needles.push_back(f);
@@ -77,7 +59,8 @@ TEST(ModuleTraces, CarryNoKeyPassphrasePskOrGuardWord)
         std::copy(kModuleWpaKey.begin(), kModuleWpaKey.end(), passphrase.begin());
         model.setElement(0x09, 0x04, passphrase);
         model.setElement(0x09, 0x02, kModuleWep40);
-        test::ModelLink link(model, PortKind::Serial, clock);
+        mst::test::ScriptedLink link(PortKind::Serial, clock);
+        test::answerFrom(link, model);
         ModuleChannel channel(link, clock, testGuards());
         ASSERT_EQ(channel.enterPassThrough().kind, ModuleKind::Sollae);
         queryModuleInfo(channel);
@@ -128,7 +111,8 @@ TEST(ModuleTraces, CarryNoKeyPassphrasePskOrGuardWord)
         held.setKey(3, "A1B2C3D4E5F60718293A4B5C6D");
         held.setWpaKey(kModuleWpaKey);
         model.setRecord(held);
-        test::ModelLink link(model, PortKind::Usb, clock);
+        mst::test::ScriptedLink link(PortKind::Usb, clock);
+        test::answerFrom(link, model);
         ModuleChannel channel(link, clock, testGuards());
         channel.enterPassThrough();
         const RecordReadResult read = readRecordModule(channel, UiLanguage::Korean);

@@ -1,0 +1,121 @@
+#include "link/failure_cause.h"
+
+#include <cerrno>
+#include <optional>
+
+namespace mst {
+
+namespace {
+
+// One row per cause and transport; a row without a transport serves every transport that has
+// no row of its own. %s is the port's device or address.
+struct CauseText {
+    FailureCause cause;
+    std::optional<PortKind> kind;
+    Text text;
+};
+
+constexpr CauseText kCauseTexts[] = {
+    {FailureCause::DeviceMissing, PortKind::Serial,
+     {"The device %s does not exist. Check that the printer or its serial adapter is plugged in, and that the COM "
+      "port is mapped to the right device (--map COM1=/dev/ttyUSB0).",
+      "%s 장치가 없습니다. 프린터나 시리얼 어댑터가 연결되어 있는지, COM 포트가 올바른 장치로 지정되어 있는지"
+      "(--map COM1=/dev/ttyUSB0) 확인하십시오."}},
+    {FailureCause::DeviceMissing, PortKind::Usb,
+     {"No USB printer is attached (id 12ee:9485 or 0525:a702). Check the cable and that the printer is switched on.",
+      "연결된 USB 프린터(ID 12ee:9485 또는 0525:a702)가 없습니다. 케이블과 프린터 전원을 확인하십시오."}},
+    {FailureCause::PermissionDenied, PortKind::Usb,
+     {"You have no permission to use the USB printer. Add your user to the lp group (sudo usermod -aG lp $USER, then "
+      "log in again) or install a udev rule that gives you access to the printer.",
+      "USB 프린터를 사용할 권한이 없습니다. 사용자를 lp 그룹에 추가하거나(sudo usermod -aG lp $USER 실행 후 다시 "
+      "로그인) 프린터에 접근을 허용하는 udev 규칙을 설치하십시오."}},
+    {FailureCause::PermissionDenied, std::nullopt,
+     {"You have no permission to use %s. Add your user to the dialout group (sudo usermod -aG dialout $USER, then "
+      "log in again) or install a udev rule that gives you access to the device.",
+      "%s 장치를 사용할 권한이 없습니다. 사용자를 dialout 그룹에 추가하거나(sudo usermod -aG dialout $USER 실행 후 "
+      "다시 로그인) 이 장치에 접근을 허용하는 udev 규칙을 설치하십시오."}},
+    {FailureCause::InUse, PortKind::Usb,
+     {"The USB printer is in use by another program. Close that program (or stop the printer queue that prints to "
+      "it) and try again.",
+      "USB 프린터를 다른 프로그램이 사용하고 있습니다. 그 프로그램을 닫거나 이 프린터로 인쇄하는 프린터 대기열을 "
+      "멈춘 뒤 다시 시도하십시오."}},
+    {FailureCause::InUse, std::nullopt,
+     {"%s is in use by another program. Close that program (or stop the printer queue that prints to it) and try "
+      "again.",
+      "%s 포트를 다른 프로그램이 사용하고 있습니다. 그 프로그램을 닫거나 이 포트로 인쇄하는 프린터 대기열을 멈춘 뒤 "
+      "다시 시도하십시오."}},
+    {FailureCause::NotReachable, std::nullopt,
+     {"No connection to %s. Check the printer's IP address and TCP port, and that the printer is switched on and "
+      "connected to this network.",
+      "%s에 연결할 수 없습니다. 프린터의 IP 주소와 TCP 포트를 확인하고, 프린터가 켜져 있고 이 네트워크에 연결되어 "
+      "있는지 확인하십시오."}},
+    {FailureCause::BadAddress, std::nullopt,
+     {"%s is no printer's address: the IP address takes four numbers from 0 to 255, the TCP port a number from 1 to "
+      "65535.",
+      "%s은(는) 프린터 주소가 아닙니다. IP 주소는 0에서 255까지의 숫자 네 개, TCP 포트는 1에서 65535까지의 "
+      "숫자입니다."}},
+    {FailureCause::NoAnswer, std::nullopt,
+     {"The printer did not answer. Check that it is switched on and not asleep, and on a serial port that the baud "
+      "rate and the other line settings are the printer's.",
+      "프린터가 응답하지 않습니다. 프린터가 켜져 있고 절전 상태가 아닌지, 시리얼 포트는 통신 속도와 다른 통신 설정이 "
+      "프린터와 같은지 확인하십시오."}},
+    {FailureCause::WrongAnswer, std::nullopt,
+     {"The printer answered wrongly. The device on this port may not be a supported printer, or the line settings or "
+      "the protocol settings file do not match the printer.",
+      "프린터의 응답이 올바르지 않습니다. 이 포트의 장치가 지원하는 프린터가 아니거나, 통신 설정 또는 프로토콜 설정 "
+      "파일이 프린터와 맞지 않습니다."}},
+};
+
+const Text* causeText(FailureCause cause, PortKind kind)
+{
+    // A printer on the network that is not there is one that cannot be reached.
+    if (cause == FailureCause::DeviceMissing && kind == PortKind::Tcp) cause = FailureCause::NotReachable;
+    const Text* general = nullptr;
+    for (const CauseText& row : kCauseTexts) {
+        if (row.cause != cause) continue;
+        if (row.kind == kind) return &row.text;
+        if (!row.kind) general = &row.text;
+    }
+    return general;
+}
+
+} // namespace
+
+FailureCause causeOfOpenError(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EIO: return FailureCause::DeviceMissing;
+    case EACCES:
+    case EPERM: return FailureCause::PermissionDenied;
+    case EBUSY: return FailureCause::InUse;
+    default: return FailureCause::Unknown;
+    }
+}
+
+FailureCause causeOf(Verify result)
+{
+    switch (result) {
+    case Verify::NoAnswer: return FailureCause::NoAnswer;
+    case Verify::WrongAnswer: return FailureCause::WrongAnswer;
+    case Verify::Ok:
+    case Verify::NotOpen: break;
+    }
+    return FailureCause::Unknown;
+}
+
+std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language)
+{
+    const Text* text = causeText(cause, kind);
+    return text ? fillText(text->in(language), {where}) : std::string();
+}
+
+std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language)
+{
+    std::string detail = failureCauseText(link.lastCause(), link.kind(), where, language);
+    return detail.empty() ? link.lastError() : detail;
+}
+
+} // namespace mst

@@ -1,0 +1,31 @@
+#pragma once
+// What the operator is told about why a printer could not be reached or did not take part:
+// the detail under "Serial Port Open Failed", "No Response in printer" and the other failure
+// messages, in the window's message box (in the UI language) and on mst's detail line (in
+// English). The transports name the cause where they fail (PrinterLink::lastCause()); the
+// words for each cause live here, once.
+#include <string>
+#include <string_view>
+
+#include "core/text.h"
+#include "link/printer_link.h"
+
+namespace mst {
+
+// The cause of the errno of a failed open of a device node: ENOENT, ENODEV, ENXIO and EIO
+// (a tty without hardware behind it) are DeviceMissing; EACCES, EPERM PermissionDenied; EBUSY
+// InUse; anything else Unknown.
+FailureCause causeOfOpenError(int err);
+
+// NoAnswer and WrongAnswer for the challenge exchange's results; Unknown for Ok and NotOpen.
+FailureCause causeOf(Verify result);
+
+// The operator's text for `cause` on a port of `kind` that reaches `where` (the device path or
+// "HOST:PORT" of ResolvedPort::describe()), in `language`. Empty for Unknown.
+std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language);
+
+// The detail of a failure of `link`: the text of its lastCause(), or its lastError() (in
+// English, the system's words) when it names no cause.
+std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language);
+
+} // namespace mst
