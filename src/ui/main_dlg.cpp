@@ -5,10 +5,10 @@
 
 #include "core/trace.h"
 #include "link/exchange.h"
+#include "printer/device_commands.h"
 #include "printer/model.h"
 #include "ui/about_dlg.h"
 #include "ui/port_conflict_notice.h"
-#include "ui/printer_lists.h"
 
 namespace mst::ui {
 
@@ -382,16 +382,16 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
                kDiscoverOn, kDiscoverOff},
               true);
     enableAll({kStartWifi, kExit}, false);
-    v.setItems(kPowerSaveMode, toStrings(powerSaveModeNames()));
+    v.setItems(kPowerSaveMode, toStrings(kPowerSaveModeNames));
     v.setSelection(kPowerSaveMode, 0);
     m_minutes = "?";
 
     if (escPos) {
-        v.setItems(kCodePage, toStrings(escPosCodePages()));
+        v.setItems(kCodePage, toStrings(kEscPosCodePages));
         v.setSelection(kCodePage, 0);
         enableAll({kCodePage, kSaveCodePage, kPrintCodePage}, true);
     } else if (e == EmulationKind::Epl) {
-        v.setItems(kCodePage, toStrings(eplCodePages()));
+        v.setItems(kCodePage, toStrings(kEplCodePages));
         v.setSelection(kCodePage, 0);
         enableAll({kCodePage, kSaveCodePage}, true);
         v.setEnabled(kPrintCodePage, false);
@@ -409,9 +409,9 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
     v.setText(kSetCpcl, std::string((zplFamily ? kSetZplText : kSetCpclText).in(m_language)));
     v.setText(kSetEscPos, std::string((zplFamily ? kSetEplText : kSetEscPosText).in(m_language)));
 
-    v.setItems(kDensity, toStrings(densityNames()));
+    v.setItems(kDensity, toStrings(kDensityNames));
     v.setSelection(kDensity, 2);
-    v.setItems(kSensorPosition, toStrings(sensorPositionNames()));
+    v.setItems(kSensorPosition, toStrings(kSensorPositionNames));
     v.setSelection(kSensorPosition, 0);
     updateData(false);
     enableAll({kPowerSaveMode, kSavePowerSave, kDiscoverOn, kDiscoverOff, kEnableAuto, kDisableAuto}, true);

@@ -12,12 +12,12 @@
 #include "gui_test_main.h"
 #include "layout_check.h"
 #include "main_window_rig.h"
+#include "printer/device_commands.h"
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
 #include "ui/about_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
-#include "ui/printer_lists.h"
 #include "ui/progress_notice_dlg.h"
 
 namespace mst::qt {
@@ -177,9 +177,9 @@ TEST(Layout, InformationBoxWithEveryMessage)
     };
     std::vector<Case> cases;
     for (int mode = 0; mode <= 2; ++mode) cases.push_back({ui::CInformationDlg::PowerSave, mode, 0});
-    for (size_t i = 0; i < ui::escPosCodePages().size(); ++i) cases.push_back({ui::CInformationDlg::CodePage, 0, int(i)});
-    for (size_t i = 0; i < ui::eplCodePages().size(); ++i) cases.push_back({ui::CInformationDlg::EplCodePage, 0, int(i)});
-    for (size_t i = 0; i < ui::densityNames().size(); ++i) cases.push_back({ui::CInformationDlg::Density, 0, int(i)});
+    for (size_t i = 0; i < kEscPosCodePages.size(); ++i) cases.push_back({ui::CInformationDlg::CodePage, 0, int(i)});
+    for (size_t i = 0; i < kEplCodePages.size(); ++i) cases.push_back({ui::CInformationDlg::EplCodePage, 0, int(i)});
+    for (size_t i = 0; i < kDensityNames.size(); ++i) cases.push_back({ui::CInformationDlg::Density, 0, int(i)});
     cases.push_back({ui::CInformationDlg::FactoryReset, 0, 0});
     cases.push_back({ui::CInformationDlg::FontDownload, 0, 0});
     for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
