@@ -187,9 +187,8 @@ CR27SerialSetDlg::~CR27SerialSetDlg() = default;
 
 bool CR27SerialSetDlg::handle(int id, Event event)
 {
-    // Buttons of the settings that later work adds (serial line, Bluetooth, power save, code
-    // page, density, media, fonts, advanced options, Wi-Fi settings) have no handler yet:
-    // they follow the enabling rules and do nothing when pressed.
+    // Buttons of the settings that later work adds (fonts, Wi-Fi settings) have no handler
+    // yet: they follow the enabling rules and do nothing when pressed.
     static constexpr Handler<CR27SerialSetDlg> kTable[] = {
         {kPort, Event::SelectionChanged, &CR27SerialSetDlg::onPortChanged},
         {kOpenPort, Event::Clicked, &CR27SerialSetDlg::onOpenPort},
@@ -198,6 +197,31 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kSetCpcl, Event::Clicked, &CR27SerialSetDlg::onSetCpcl},
         {kSetEscPos, Event::Clicked, &CR27SerialSetDlg::onSetEscPos},
         {kTcpPort, Event::TextChanged, &CR27SerialSetDlg::onTcpPortChanged},
+        {kSaveSerial, Event::Clicked, &CR27SerialSetDlg::onSaveSerial},
+        {kDataBits, Event::SelectionChanged, &CR27SerialSetDlg::onDataBitsChanged},
+        {kParity, Event::SelectionChanged, &CR27SerialSetDlg::onParityChanged},
+        {kGetBluetooth, Event::Clicked, &CR27SerialSetDlg::onGetBluetooth},
+        {kPinCode, Event::TextChanged, &CR27SerialSetDlg::onPinChanged},
+        {kSavePin, Event::Clicked, &CR27SerialSetDlg::onSavePin},
+        {kDiscoverOn, Event::Clicked, &CR27SerialSetDlg::onDiscoverOn},
+        {kDiscoverOff, Event::Clicked, &CR27SerialSetDlg::onDiscoverOff},
+        {kSaveDiscoverable, Event::Clicked, &CR27SerialSetDlg::onSaveDiscoverable},
+        {kSetBluetooth, Event::Clicked, &CR27SerialSetDlg::onSetBluetooth},
+        {kEnableAuto, Event::Clicked, &CR27SerialSetDlg::onEnableAuto},
+        {kDisableAuto, Event::Clicked, &CR27SerialSetDlg::onDisableAuto},
+        {kEnableBle, Event::Clicked, &CR27SerialSetDlg::onEnableBle},
+        {kDisableBle, Event::Clicked, &CR27SerialSetDlg::onDisableBle},
+        {kEnableNumeric, Event::Clicked, &CR27SerialSetDlg::onEnableNumeric},
+        {kDisableNumeric, Event::Clicked, &CR27SerialSetDlg::onDisableNumeric},
+        {kPowerSaveMode, Event::SelectionChanged, &CR27SerialSetDlg::onPowerSaveModeChanged},
+        {kSavePowerSave, Event::Clicked, &CR27SerialSetDlg::onSavePowerSave},
+        {kSaveCodePage, Event::Clicked, &CR27SerialSetDlg::onSaveCodePage},
+        {kPrintCodePage, Event::Clicked, &CR27SerialSetDlg::onPrintCodePage},
+        {kSaveDensity, Event::Clicked, &CR27SerialSetDlg::onSaveDensity},
+        {kSetGap, Event::Clicked, &CR27SerialSetDlg::onSetGap},
+        {kSetBlackMark, Event::Clicked, &CR27SerialSetDlg::onSetBlackMark},
+        {kSetContinuous, Event::Clicked, &CR27SerialSetDlg::onSetContinuous},
+        {kAdvancedOptions, Event::Clicked, &CR27SerialSetDlg::onAdvancedOptions},
     };
     return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
 }
@@ -422,9 +446,9 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
     }
 
     // The model query; the index keeps its value when no reply comes.
-    if (queryModel(activeLink(), host().clock(), e, m_modelIndex) == ModelQuery::Ok &&
-        !modelHasContinuousMedia(m_modelIndex))
-        enableAll({kSetContinuous, kSensorPosition}, false);
+    m_labelsOnly = queryModel(activeLink(), host().clock(), e, m_modelIndex) == ModelQuery::Ok &&
+                   !modelHasContinuousMedia(m_modelIndex);
+    if (m_labelsOnly) enableAll({kSetContinuous, kSensorPosition}, false);
     if (isRxF6OnCable(m_modelIndex, kind)) {
         v.setEnabled(kSetCpcl, false);
         v.setEnabled(kAdvancedOptions, true);
