@@ -15,7 +15,9 @@
 #include "printer/device_commands.h"
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
+#include "sim/firmware_link.h"
 #include "ui/about_dlg.h"
+#include "ui/advanced_options_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
@@ -31,6 +33,7 @@ const std::pair<const char*, const ui::DialogTemplate& (*)()> kWindowTemplates[]
     {"about", &ui::CAboutDlg::resource},
     {"information", &ui::CInformationDlg::resource},
     {"progress", &ui::CProgressNoticeDlg::resource},
+    {"advanced options", &ui::CAdvancedOptionsDlg::resource},
 };
 
 // A window with nothing but its template's texts in one language.
@@ -264,6 +267,56 @@ TEST(Layout, MainWindowInEveryState)
             expectLaidOut(v, "connected, " + what);
             qobject_cast<QAbstractButton*>(v.widget(CR27SerialSetDlg::kClosePort))->click();
         }
+    }
+}
+
+// The advanced options window after "Get Information": the lists filled (the direction list
+// with "Unknown", the hidden peeler list with its longest entry) and the numbers shown.
+TEST(Layout, AdvancedOptionsWithTheirValues)
+{
+    testApp();
+    const ProtocolSettings settings = ui::testing::protocolSettings();
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        for (sim::PrinterCode printer : {sim::PrinterCode::Zpl, sim::PrinterCode::EscPos}) {
+            const std::string what = std::string(sim::printerCodeName(printer)) + " printer, " + name(lang);
+            QtHost host;
+            auto options = ui::testing::firmwareOptions(printer);
+            options.settings.block = {4, 1, 1, 0x81, 0xFE, 0x7F, 0, 0, 0xFE, 'X', 0, 0};
+            sim::PrinterFirmware firmware(settings, options);
+            sim::FirmwareLink link(firmware, PortKind::Tcp, SystemClock::instance(), settings.challengeMask);
+            ASSERT_EQ(link.openTcp(), TcpOpen::Ok);
+            const EmulationKind emulation = printer == sim::PrinterCode::Zpl ? EmulationKind::Zpl : EmulationKind::EscPos;
+            ui::CAdvancedOptionsDlg dlg(host, link, PortKind::Tcp, emulation, 0, lang);
+            Shown shown(dlg);
+            QtDialogView& v = shown.view();
+            qobject_cast<QAbstractButton*>(v.widget(ui::CAdvancedOptionsDlg::kGetInformation))->click();
+            auto* peeler = qobject_cast<QComboBox*>(v.widget(ui::CAdvancedOptionsDlg::kPeeler));
+            ASSERT_NE(peeler, nullptr);
+            ASSERT_EQ(peeler->count(), 2) << what;
+            expectLaidOut(v, "read, " + what);
+        }
+    }
+}
+
+// The main window after "Get Bluetooth Information" from a module that cannot be renamed.
+TEST(Layout, MainWindowWithBluetoothInformation)
+{
+    testApp();
+    const ProtocolSettings settings = ui::testing::protocolSettings();
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        QtHost host;
+        auto options = ui::testing::firmwareOptions(sim::PrinterCode::Cpcl);
+        options.settings.deviceName = "KELDA";
+        sim::PrinterFirmware firmware(settings, options);
+        ui::testing::FirmwarePortLinks links(firmware, SystemClock::instance(), settings.challengeMask);
+        CR27SerialSetDlg dlg(host, links, [](std::string_view) { return PortConflict{}; }, {}, lang);
+        Shown shown(dlg);
+        QtDialogView& v = shown.view();
+        qobject_cast<QAbstractButton*>(v.widget(CR27SerialSetDlg::kOpenPort))->click();
+        ASSERT_TRUE(links.anyOpen());
+        qobject_cast<QAbstractButton*>(v.widget(CR27SerialSetDlg::kGetBluetooth))->click();
+        expectLaidOut(v, std::string("Bluetooth read, ") + name(lang));
+        qobject_cast<QAbstractButton*>(v.widget(CR27SerialSetDlg::kClosePort))->click();
     }
 }
 
