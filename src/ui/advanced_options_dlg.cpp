@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/trace.h"
+#include "printer/model.h"
 #include "printer/number_text.h"
 #include "printer/settings_packet.h"
 #include "printer/settings_texts.h"
@@ -57,13 +58,13 @@ const DialogTemplate& CAdvancedOptionsDlg::resource()
         0,
         {
             {kGroupOptions, K::GroupBox, {"Options", "옵션"}, 0, StyleNone, {8, 4, 584, 280}},
-            // Language (not for ZPL) and print direction (ZPL only) side by side.
-            {kGroupLanguage, K::GroupBox, {"Language option", "언어 옵션"}, 0, StyleNone, {20, 26, 270, 62}},
-            label(kLanguageLabel, {"Language setting : ", "언어 설정 : "}, {30, 52, 128, 24}),
-            {kLanguage, K::ComboBox, {"", ""}, 0, StyleNone, {160, 52, 120, 24}},
-            {kGroupDirection, K::GroupBox, {"Print direction option", "인쇄 방향 설정"}, 0, StyleNone, {302, 26, 278, 62}},
-            label(kDirectionLabel, {"Print direction setting : ", "인쇄 방향 : "}, {312, 52, 150, 24}),
-            {kDirection, K::ComboBox, {"", ""}, 0, StyleNone, {464, 52, 106, 24}},
+            // Language (not for ZPL) or, in its place, print direction (ZPL only).
+            {kGroupLanguage, K::GroupBox, {"Language option", "언어 옵션"}, 0, StyleNone, {20, 26, 560, 62}},
+            label(kLanguageLabel, {"Language setting : ", "언어 설정 : "}, {30, 52, 160, 24}),
+            {kLanguage, K::ComboBox, {"", ""}, 0, StyleNone, {192, 52, 150, 24}},
+            {kGroupDirection, K::GroupBox, {"Print direction option", "인쇄 방향 설정"}, 0, StyleHidden, {20, 26, 560, 62}},
+            label(kDirectionLabel, {"Print direction setting : ", "인쇄 방향 : "}, {30, 52, 160, 24}, StyleHidden),
+            {kDirection, K::ComboBox, {"", ""}, 0, StyleHidden, {192, 52, 150, 24}},
             // Carried in the block, never shown.
             {kGroupErrorClear, K::GroupBox, {"Error clear option", ""}, 0, kHiddenOff, {20, 26, 270, 62}},
             label(kErrorClearLabel, {"Auto error clear : ", ""}, {30, 52, 128, 24}, kHiddenOff),
@@ -145,7 +146,7 @@ void CAdvancedOptionsDlg::onInit()
     for (int id : {kGroupLanguage, kLanguageLabel, kLanguage}) v.setVisible(id, !zpl);
     for (int id : {kGroupDirection, kDirectionLabel, kDirection}) v.setVisible(id, zpl);
     // RX-F6 has neither margins, density nor print direction.
-    if (m_modelIndex == 5)
+    if (m_modelIndex == kRxF6ModelIndex)
         for (int id : {kLeftMargin, kTopMargin, kTofMargin, kTone, kDirection, kGroupMargins, kLeftMarginLabel,
                        kTopMarginLabel, kTofMarginLabel, kGroupTone, kToneLabel, kGroupDirection, kDirectionLabel,
                        kLeftRange, kTopRange, kTofRange, kToneRange})
