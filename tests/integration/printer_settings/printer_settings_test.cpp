@@ -355,5 +355,46 @@ TEST(PrinterSettings, ABlockTooLateEndsInTheTimeOut)
     EXPECT_EQ(p.sentByLastRun(), kEc + kRead);
 }
 
+TEST(PrinterSettings, EveryCommandFailsWithOneJsonObject)
+{
+    // A port whose device is missing, and arguments refused before any port is opened.
+    const std::vector<std::string> noTty = {"--json", "--port", "COM1", "--map", "COM1=/nonexistent/mst-tty"};
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"options", "get"}, 3},
+        {{"options", "set", "--peeler", "1"}, 3},
+        {{"serial-line", "set", "9600", "8N1", "dtr-dsr"}, 3},
+        {{"bt", "get"}, 3},
+        {{"bt", "name", "SHOP"}, 3},
+        {{"bt", "ble", "off"}, 3},
+        {{"power-save", "off"}, 3},
+        {{"codepage", "list"}, 3},
+        {{"density", "0"}, 3},
+        {{"media", "gap"}, 3},
+        {{"model"}, 3},
+        {{"options", "set", "--left-margin", "200"}, 2},
+        {{"bt", "discoverable", "maybe"}, 2},
+        {{"media", "black-mark"}, 2},
+        {{"codepage"}, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = noTty;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ChildProcess p;
+        ASSERT_TRUE(p.start(mstPath(), args, {{"LC_ALL", "C"}, {"LANG", "C"}, {"MST_PORT_MAP", ""}}, std::string()));
+        const RunResult r = p.finish(30000);
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        const json j = json::parse(r.out, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << r.out;
+        EXPECT_EQ(j.size(), 3u) << r.out;
+        EXPECT_EQ(j["code"], c.exitCode) << r.out;
+        EXPECT_TRUE(j["error"].is_string() && !j["error"].get<std::string>().empty()) << r.out;
+    }
+}
+
 } // namespace
 } // namespace mst::test
