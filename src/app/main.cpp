@@ -29,6 +29,7 @@
 #include "qt/sleep_pump.h"
 #include "ui/about_dlg.h"
 #include "ui/enterprise_settings_dlg.h"
+#include "ui/advanced_options_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
@@ -45,13 +46,15 @@ void usage(FILE* to)
                  "                  press \"Open Port\" once it is shown\n"
                  "  --show WINDOW   open one window: main (the default), about, info-0 ... info-5,\n"
                  "                  progress-0, progress-1, progress-101 ... progress-105,\n"
-                 "                  enterprise-2 ... enterprise-4 (for module kinds 2 to 4)\n");
+                 "                  enterprise-2 ... enterprise-4 (for module kinds 2 to 4),\n"
+                 "                  advanced-options, advanced-options-zpl (on no printer)\n");
 }
 
 // Whether `name` is one of the windows --show opens.
 bool isWindowName(std::string_view name)
 {
-    if (name == "main" || name == "about") return true;
+    if (name == "main" || name == "about" || name == "advanced-options" || name == "advanced-options-zpl")
+        return true;
     if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
     if (name.size() == 12 && name.substr(0, 11) == "enterprise-") return name[11] >= '2' && name[11] <= '4';
     for (std::string_view p : {"progress-0", "progress-1", "progress-101", "progress-102", "progress-103",
@@ -61,9 +64,18 @@ bool isWindowName(std::string_view name)
 }
 
 // Opens the window named by `name`; false when there is no such window.
-bool showWindow(mst::qt::QtHost& host, std::string_view name, int& exitCode)
+bool showWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, std::string_view name, int& exitCode)
 {
     using namespace mst::ui;
+    if (name == "advanced-options" || name == "advanced-options-zpl") {
+        // The window as a printer of that kind opens it, on a link that is not open: its
+        // "Get Information" ends in the time-out message.
+        mst::SystemPortLinks links(host.clock(), settings.challengeMask);
+        const auto emulation = name == "advanced-options" ? mst::EmulationKind::EscPos : mst::EmulationKind::Zpl;
+        CAdvancedOptionsDlg dlg(host, links.link(mst::PortKind::Serial), mst::PortKind::Serial, emulation, 0);
+        host.runModal(dlg, nullptr);
+        return true;
+    }
     if (name == "about") {
         CAboutDlg dlg(host);
         host.runModal(dlg, nullptr);
@@ -283,7 +295,7 @@ int main(int argc, char** argv)
     mst::qt::QtHost host;
     if (options.show == "main") return runMainWindow(host, *settings.settings, map.map, options.openPort);
     int exitCode = 0;
-    if (!showWindow(host, options.show, exitCode)) {
+    if (!showWindow(host, *settings.settings, options.show, exitCode)) {
         std::fprintf(stderr, "mobilesetuptool: no window called %s\n", options.show.c_str());
         usage(stderr);
         return 2;

@@ -1,9 +1,9 @@
 #include "printer/bluetooth_commands.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "core/trace.h"
+#include "link/exchange.h"
 #include "printer/settings_packet.h"
 
 namespace mst {
@@ -11,18 +11,12 @@ namespace {
 
 Bytes command(BtCode code, ByteView data = {}) { return *btCommand(code, data); }
 
-// Sends `code` and waits for the first non-empty read of at most `capacity` bytes.
+// Sends `code` and takes the first non-empty read of at most `capacity` bytes, through the
+// shared reply collection of link/exchange.h.
 std::optional<Bytes> ask(PrinterLink& link, Clock& clock, BtCode code, std::size_t capacity)
 {
-    link.write(command(code));
-    std::vector<uint8_t> buffer(capacity);
-    for (uint32_t i = 0; i < kBtReplyPolls; ++i) {
-        if (i > 0) clock.sleepMs(kBtPollIntervalMs);
-        const int n = link.read(buffer);
-        if (n <= 0) continue;
-        buffer.resize(std::min(static_cast<std::size_t>(n), capacity));
-        return buffer;
-    }
+    const PollSchedule schedule{kBtReplyPolls, kBtPollIntervalMs, capacity};
+    if (auto reply = query(link, clock, command(code), schedule)) return reply;
     trace::line("bluetooth: no reply to code " + toHex(Bytes{static_cast<uint8_t>(code)}) + " after " +
                 std::to_string(kBtReplyPolls) + " reads");
     return std::nullopt;

@@ -1,14 +1,21 @@
 #include "printer/device_commands.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/trace.h"
+#include "printer/number_text.h"
 
 namespace mst {
 
 Bytes powerSaveCommand(PowerSaveMode mode, uint8_t minutes)
 {
     return {0x1D, 'S', 'P', static_cast<uint8_t>(mode), minutes};
+}
+
+uint8_t powerSaveMinutesFromText(std::string_view text)
+{
+    return static_cast<uint8_t>(std::clamp(leadingInteger(text), 0, kPowerSaveMaxMinutes));
 }
 
 bool hasCodePages(EmulationKind emulation)

@@ -20,6 +20,13 @@ inline constexpr std::array<std::string_view, 3> kPowerSaveModeNames = {"Power S
                                                                         "Power Save Mode"};
 // 0x1D 'S' 'P', the mode, the minutes as one byte.
 Bytes powerSaveCommand(PowerSaveMode mode, uint8_t minutes);
+// The minutes edit holds two digits, so the delay runs from 0 to 99 minutes; mst refuses
+// anything else.
+inline constexpr int kPowerSaveMaxMinutes = 99;
+// The minutes the window sends for the edit's text: its leading integer, 0 when it holds
+// none (it shows "?" right after connecting), held within 0..kPowerSaveMaxMinutes so that no
+// value wraps around in its one byte.
+uint8_t powerSaveMinutesFromText(std::string_view text);
 
 // ---- Code page ---------------------------------------------------------------------------
 

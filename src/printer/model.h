@@ -16,6 +16,8 @@ namespace mst {
 
 inline constexpr std::array<std::string_view, 6> kModelNames = {"RX-A1", "RX-B2", "RX-C3",
                                                                 "RX-D4", "RX-E5", "RX-F6"};
+// RX-F6: its advanced options have no margins, density or print direction.
+inline constexpr int kRxF6ModelIndex = 5;
 
 // The model query: at most 201 reads of 256 bytes, 10 ms apart, until the reply begins; the
 // reply is a text that may come in pieces, collected until the line is quiet for 50 ms.

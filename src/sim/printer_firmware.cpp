@@ -77,7 +77,10 @@ std::string_view printerCodeName(PrinterCode code)
 }
 
 PrinterFirmware::PrinterFirmware(const ProtocolSettings& settings, FirmwareOptions options)
-    : m_mask(settings.challengeMask), m_options(std::move(options)), m_emulation(m_options.emulation)
+    : m_mask(settings.challengeMask),
+      m_options(std::move(options)),
+      m_emulation(m_options.emulation),
+      m_settings(m_options.settings)
 {
 }
 
@@ -174,7 +177,43 @@ PrinterFirmware::Parse PrinterFirmware::parseOne(const Bytes& buf, Transport t, 
         }
         return Parse::Done;
     }
-    return partial ? Parse::NeedMore : Parse::Unknown;
+    // Not one of the commands above: the printer's settings.
+    const Parse settings = settingsCommand(buf, t, used, replies);
+    if (settings == Parse::Unknown && partial) return Parse::NeedMore;
+    return settings;
+}
+
+PrinterFirmware::Parse PrinterFirmware::settingsCommand(const Bytes& buf, Transport t, std::size_t& used,
+                                                        std::vector<Bytes>& replies)
+{
+    const EmulationKind emulation =
+        emulationFromCode(static_cast<uint8_t>(m_emulation)).value_or(EmulationKind::EscPos);
+    SettingsFeed feed = m_settings.feed(buf, emulation);
+    switch (feed.outcome) {
+    case SettingsOutcome::NotMine: return Parse::Unknown;
+    case SettingsOutcome::NeedMore: return Parse::NeedMore;
+    case SettingsOutcome::Answered:
+        for (Bytes& r : feed.replies) answer(std::move(r), replies);
+        break;
+    case SettingsOutcome::Applied: break;
+    case SettingsOutcome::Refused: flagProblem(t, settingsProblemName(feed.problem), feed.detail); break;
+    }
+    if (feed.outcome != SettingsOutcome::Refused) trace::line("sim firmware: " + feed.detail);
+    used = feed.used;
+    return Parse::Done;
+}
+
+void PrinterFirmware::flagProblem(Transport t, std::string_view problem, std::string_view detail)
+{
+    ++m_problems;
+    trace::line("sim firmware: protocol problem on " + std::string(transportName(t)) + ": " + std::string(problem) +
+                " (" + std::string(detail) + ")");
+}
+
+void PrinterFirmware::answer(Bytes bytes, std::vector<Bytes>& replies) const
+{
+    if (m_options.mute || m_options.silent) return;
+    reply(m_options.garbage ? kGarbage : std::move(bytes), replies);
 }
 
 void PrinterFirmware::reply(Bytes bytes, std::vector<Bytes>& replies) const

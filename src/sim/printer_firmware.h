@@ -1,6 +1,7 @@
 #pragma once
 // The printer's firmware as the far side of the printer link sees it: the challenge
-// exchange, the emulation query and switch, and the model queries. It is a pure byte
+// exchange, the emulation query and switch, the model queries, and the printer's settings
+// (PrinterSettingsModel: settings packets, Bluetooth, device commands). It is a pure byte
 // machine (bytes in, reply chunks out) so that mst-sim's transports and the in-process
 // tests drive the same model; it does no I/O and never waits.
 #include <array>
@@ -13,6 +14,7 @@
 
 #include "core/bytes.h"
 #include "core/protocol_settings.h"
+#include "sim/printer_settings_model.h"
 
 namespace mst::sim {
 
@@ -38,6 +40,7 @@ struct FirmwareOptions {
     bool mute = false;           // answers nothing at all
     bool garbage = false;        // answers every query with bytes no program can decode
     std::size_t splitBytes = 0;  // > 0: every reply is cut into chunks of this size
+    PrinterSettingsState settings; // the settings the printer starts with
 };
 
 class PrinterFirmware {
@@ -57,14 +60,24 @@ public:
     const FirmwareOptions& options() const { return m_options; }
     // Bytes skipped as not understood since construction (all transports).
     std::size_t ignoredBytes() const { return m_ignored; }
+    // Frames refused as departing from the protocol since construction (all transports).
+    std::size_t problemCount() const { return m_problems; }
+    // The settings as the printer holds them now (every write applied).
+    const PrinterSettingsState& settings() const { return m_settings.state(); }
 
     // The longest command the firmware knows; a stream never buffers more than this.
-    static constexpr std::size_t kMaxCommand = 10;
+    static constexpr std::size_t kMaxCommand = PrinterSettingsModel::kMaxCommand;
 
 private:
     enum class Parse { Done, NeedMore, Unknown };
     Parse parseOne(const Bytes& buf, Transport t, std::size_t& used, std::vector<Bytes>& replies);
+    Parse settingsCommand(const Bytes& buf, Transport t, std::size_t& used, std::vector<Bytes>& replies);
     void reply(Bytes bytes, std::vector<Bytes>& replies) const;
+    // An answer to a query, shaped by the misbehaviours: none when mute or silent, garbage
+    // when asked for garbage.
+    void answer(Bytes bytes, std::vector<Bytes>& replies) const;
+    // The one place where a frame that departs from the protocol is reported.
+    void flagProblem(Transport t, std::string_view problem, std::string_view detail);
     Bytes challengeAnswer(ByteView challenge) const;
 
     std::array<uint8_t, 5> m_mask;
@@ -72,6 +85,8 @@ private:
     PrinterCode m_emulation;
     std::array<Bytes, 3> m_pending; // partial command per transport
     std::size_t m_ignored = 0;
+    std::size_t m_problems = 0;
+    PrinterSettingsModel m_settings;
 };
 
 } // namespace mst::sim

@@ -24,9 +24,10 @@ bool FrameLog::open(const std::string& path, std::string& error)
 void FrameLog::write(Transport t, ByteView frame)
 {
     if (!m_file) return;
+    const Bytes shown = m_masks[static_cast<std::size_t>(t)].apply(frame);
     std::fprintf(m_file.get(), "{\"t\":%llu,\"transport\":\"%s\",\"hex\":\"%s\"}\n",
                  static_cast<unsigned long long>(monotonicMs() - m_startMs), std::string(transportName(t)).c_str(),
-                 toHex(frame).c_str());
+                 toHex(shown).c_str());
     std::fflush(m_file.get());
 }
 
@@ -66,6 +67,7 @@ std::vector<Bytes> SimPrinter::receive(ByteView frame, Transport t)
 
 void SimPrinter::resetStream(Transport t)
 {
+    m_log.resetStream(t);
     if (m_firmware) m_firmware->resetStream(t);
 }
 

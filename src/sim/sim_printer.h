@@ -4,6 +4,7 @@
 // serial side reports next. Options are filled in while the command line is parsed;
 // start() loads the protocol settings and opens the frame log once, whichever transport
 // starts first.
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/bytes.h"
 #include "sim/event_loop.h"
+#include "sim/pin_mask.h"
 #include "sim/printer_firmware.h"
 
 namespace mst::sim {
@@ -30,7 +32,7 @@ struct SimPrinterConfig {
 
 // Every frame received, one JSON line each: {"t":ms,"transport":"tcp","hex":"1C4543"}, t
 // in milliseconds since the log was opened. Flushed per line so that tests can read it
-// while the simulator runs.
+// while the simulator runs. The characters of a Bluetooth PIN are logged as '*'.
 class FrameLog {
 public:
     FrameLog() = default;
@@ -39,6 +41,8 @@ public:
     ~FrameLog() = default;
     bool open(const std::string& path, std::string& error);
     void write(Transport t, ByteView frame);
+    // The peer on `t` went away.
+    void resetStream(Transport t) { m_masks[static_cast<std::size_t>(t)].reset(); }
     void close();
 
 private:
@@ -47,6 +51,7 @@ private:
     };
     std::unique_ptr<std::FILE, Fclose> m_file;
     uint64_t m_startMs = 0;
+    std::array<PinMask, 3> m_masks; // per transport
 };
 
 class SimPrinter {

@@ -6,10 +6,10 @@
 #include "core/trace.h"
 #include "link/exchange.h"
 #include "link/failure_cause.h"
+#include "printer/device_commands.h"
 #include "printer/model.h"
 #include "ui/about_dlg.h"
 #include "ui/port_conflict_notice.h"
-#include "ui/printer_lists.h"
 #include "ui/wait_cursor.h"
 
 namespace mst::ui {
@@ -189,9 +189,8 @@ CR27SerialSetDlg::~CR27SerialSetDlg() = default;
 
 bool CR27SerialSetDlg::handle(int id, Event event)
 {
-    // Buttons of the settings that later work adds (serial line, Bluetooth, power save, code
-    // page, density, media, fonts, advanced options, Wi-Fi settings) have no handler yet:
-    // they follow the enabling rules and do nothing when pressed.
+    // Buttons of the settings that later work adds (fonts, Wi-Fi settings) have no handler
+    // yet: they follow the enabling rules and do nothing when pressed.
     static constexpr Handler<CR27SerialSetDlg> kTable[] = {
         {kPort, Event::SelectionChanged, &CR27SerialSetDlg::onPortChanged},
         {kOpenPort, Event::Clicked, &CR27SerialSetDlg::onOpenPort},
@@ -200,6 +199,31 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kSetCpcl, Event::Clicked, &CR27SerialSetDlg::onSetCpcl},
         {kSetEscPos, Event::Clicked, &CR27SerialSetDlg::onSetEscPos},
         {kTcpPort, Event::TextChanged, &CR27SerialSetDlg::onTcpPortChanged},
+        {kSaveSerial, Event::Clicked, &CR27SerialSetDlg::onSaveSerial},
+        {kDataBits, Event::SelectionChanged, &CR27SerialSetDlg::onDataBitsChanged},
+        {kParity, Event::SelectionChanged, &CR27SerialSetDlg::onParityChanged},
+        {kGetBluetooth, Event::Clicked, &CR27SerialSetDlg::onGetBluetooth},
+        {kPinCode, Event::TextChanged, &CR27SerialSetDlg::onPinChanged},
+        {kSavePin, Event::Clicked, &CR27SerialSetDlg::onSavePin},
+        {kDiscoverOn, Event::Clicked, &CR27SerialSetDlg::onDiscoverOn},
+        {kDiscoverOff, Event::Clicked, &CR27SerialSetDlg::onDiscoverOff},
+        {kSaveDiscoverable, Event::Clicked, &CR27SerialSetDlg::onSaveDiscoverable},
+        {kSetBluetooth, Event::Clicked, &CR27SerialSetDlg::onSetBluetooth},
+        {kEnableAuto, Event::Clicked, &CR27SerialSetDlg::onEnableAuto},
+        {kDisableAuto, Event::Clicked, &CR27SerialSetDlg::onDisableAuto},
+        {kEnableBle, Event::Clicked, &CR27SerialSetDlg::onEnableBle},
+        {kDisableBle, Event::Clicked, &CR27SerialSetDlg::onDisableBle},
+        {kEnableNumeric, Event::Clicked, &CR27SerialSetDlg::onEnableNumeric},
+        {kDisableNumeric, Event::Clicked, &CR27SerialSetDlg::onDisableNumeric},
+        {kPowerSaveMode, Event::SelectionChanged, &CR27SerialSetDlg::onPowerSaveModeChanged},
+        {kSavePowerSave, Event::Clicked, &CR27SerialSetDlg::onSavePowerSave},
+        {kSaveCodePage, Event::Clicked, &CR27SerialSetDlg::onSaveCodePage},
+        {kPrintCodePage, Event::Clicked, &CR27SerialSetDlg::onPrintCodePage},
+        {kSaveDensity, Event::Clicked, &CR27SerialSetDlg::onSaveDensity},
+        {kSetGap, Event::Clicked, &CR27SerialSetDlg::onSetGap},
+        {kSetBlackMark, Event::Clicked, &CR27SerialSetDlg::onSetBlackMark},
+        {kSetContinuous, Event::Clicked, &CR27SerialSetDlg::onSetContinuous},
+        {kAdvancedOptions, Event::Clicked, &CR27SerialSetDlg::onAdvancedOptions},
     };
     return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
 }
@@ -393,16 +417,16 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
                kDiscoverOn, kDiscoverOff},
               true);
     enableAll({kStartWifi, kExit}, false);
-    v.setItems(kPowerSaveMode, toStrings(powerSaveModeNames()));
+    v.setItems(kPowerSaveMode, toStrings(kPowerSaveModeNames));
     v.setSelection(kPowerSaveMode, 0);
     m_minutes = "?";
 
     if (escPos) {
-        v.setItems(kCodePage, toStrings(escPosCodePages()));
+        v.setItems(kCodePage, toStrings(kEscPosCodePages));
         v.setSelection(kCodePage, 0);
         enableAll({kCodePage, kSaveCodePage, kPrintCodePage}, true);
     } else if (e == EmulationKind::Epl) {
-        v.setItems(kCodePage, toStrings(eplCodePages()));
+        v.setItems(kCodePage, toStrings(kEplCodePages));
         v.setSelection(kCodePage, 0);
         enableAll({kCodePage, kSaveCodePage}, true);
         v.setEnabled(kPrintCodePage, false);
@@ -420,9 +444,9 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
     v.setText(kSetCpcl, std::string((zplFamily ? kSetZplText : kSetCpclText).in(m_language)));
     v.setText(kSetEscPos, std::string((zplFamily ? kSetEplText : kSetEscPosText).in(m_language)));
 
-    v.setItems(kDensity, toStrings(densityNames()));
+    v.setItems(kDensity, toStrings(kDensityNames));
     v.setSelection(kDensity, 2);
-    v.setItems(kSensorPosition, toStrings(sensorPositionNames()));
+    v.setItems(kSensorPosition, toStrings(kSensorPositionNames));
     v.setSelection(kSensorPosition, 0);
     updateData(false);
     enableAll({kPowerSaveMode, kSavePowerSave, kDiscoverOn, kDiscoverOff, kEnableAuto, kDisableAuto}, true);
@@ -433,9 +457,9 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
     }
 
     // The model query; the index keeps its value when no reply comes.
-    if (queryModel(activeLink(), host().clock(), e, m_modelIndex) == ModelQuery::Ok &&
-        !modelHasContinuousMedia(m_modelIndex))
-        enableAll({kSetContinuous, kSensorPosition}, false);
+    m_labelsOnly = queryModel(activeLink(), host().clock(), e, m_modelIndex) == ModelQuery::Ok &&
+                   !modelHasContinuousMedia(m_modelIndex);
+    if (m_labelsOnly) enableAll({kSetContinuous, kSensorPosition}, false);
     if (isRxF6OnCable(m_modelIndex, kind)) {
         v.setEnabled(kSetCpcl, false);
         v.setEnabled(kAdvancedOptions, true);

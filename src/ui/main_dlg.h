@@ -17,6 +17,7 @@
 #include "link/port_names.h"
 #include "link/printer_link.h"
 #include "platform/printer_queues.h"
+#include "printer/device_commands.h"
 #include "printer/emulation.h"
 #include "ui/dialog.h"
 
@@ -127,6 +128,8 @@ public:
 
     EmulationKind emulation() const { return m_emulation; }
     int modelIndex() const { return m_modelIndex; }
+    // The discoverable flag of the ON / OFF radio pair.
+    bool discoverable() const { return m_discoverable; }
     UiLanguage language() const { return m_language; }
     // The conflicting queue of the last check (empty when none).
     const std::string& conflictPrinter() const { return m_conflictPrinter; }
@@ -154,6 +157,45 @@ private:
     void onSetEscPos() { switchEmulation(SwitchButton::Second); }
     void onTcpPortChanged();
 
+    // Printer settings (main_dlg_settings.cpp).
+    void onSaveSerial();
+    void onDataBitsChanged() { refuseSevenBitsWithoutParity(kDataBits); }
+    void onParityChanged() { refuseSevenBitsWithoutParity(kParity); }
+    void onGetBluetooth();
+    void onPinChanged();
+    void onSavePin();
+    void onDiscoverOn() { chooseDiscoverable(true); }
+    void onDiscoverOff() { chooseDiscoverable(false); }
+    void onSaveDiscoverable();
+    void onSetBluetooth();
+    void onEnableAuto() { setIosAutoConnection(true); }
+    void onDisableAuto() { setIosAutoConnection(false); }
+    void onEnableBle() { setLowEnergy(true); }
+    void onDisableBle() { setLowEnergy(false); }
+    void onEnableNumeric() { setNumericComparison(true); }
+    void onDisableNumeric() { setNumericComparison(false); }
+    void onPowerSaveModeChanged();
+    void onSavePowerSave();
+    void onSaveCodePage();
+    void onPrintCodePage();
+    void onSaveDensity();
+    void onSetGap() { setMedia(MediaMode::Gap); }
+    void onSetBlackMark() { setMedia(MediaMode::BlackMark); }
+    void onSetContinuous() { setMedia(MediaMode::Continuous); }
+    void onAdvancedOptions();
+
+    void refuseSevenBitsWithoutParity(int changedList);
+    void chooseDiscoverable(bool on);
+    void setIosAutoConnection(bool on);
+    void setLowEnergy(bool on);
+    void setNumericComparison(bool on);
+    void setMedia(MediaMode mode);
+    // The emulation query that comes before most settings, then `send` when the printer
+    // named its emulation, both under the wait cursor. A failed query is told to the operator
+    // and nothing is sent.
+    bool sendAfterEmulationQuery(const std::function<void()>& send);
+    void showError(const Text& message);
+
     void requestEnd(int result);
     void switchEmulation(SwitchButton button);
     // The port string of the port choice ("COM3", "USB", "tcp:A.B.C.D:PORT"); empty when
@@ -180,6 +222,10 @@ private:
     std::string m_pinCode;
     std::string m_minutes;
     std::string m_deviceName;
+    bool m_discoverable = false;
+    // The connected model prints on gap or black-mark labels only (no continuous media, no
+    // sensor position choice), as the model query found.
+    bool m_labelsOnly = false;
     int m_tcpPort = 9100;
     std::string m_conflictPrinter;
     std::string m_conflictPort;

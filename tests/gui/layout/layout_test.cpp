@@ -12,13 +12,15 @@
 #include "gui_test_main.h"
 #include "layout_check.h"
 #include "main_window_rig.h"
+#include "printer/device_commands.h"
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
+#include "sim/firmware_link.h"
 #include "ui/about_dlg.h"
 #include "ui/enterprise_settings_dlg.h"
+#include "ui/advanced_options_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
-#include "ui/printer_lists.h"
 #include "ui/progress_notice_dlg.h"
 
 namespace mst::qt {
@@ -33,6 +35,7 @@ const std::pair<const char*, const ui::DialogTemplate& (*)()> kWindowTemplates[]
     {"information", &ui::CInformationDlg::resource},
     {"progress", &ui::CProgressNoticeDlg::resource},
     {"enterprise", &ui::CEnterpriseSettingsDlg::resource},
+    {"advanced options", &ui::CAdvancedOptionsDlg::resource},
 };
 
 // A window with nothing but its template's texts in one language.
@@ -179,9 +182,9 @@ TEST(Layout, InformationBoxWithEveryMessage)
     };
     std::vector<Case> cases;
     for (int mode = 0; mode <= 2; ++mode) cases.push_back({ui::CInformationDlg::PowerSave, mode, 0});
-    for (size_t i = 0; i < ui::escPosCodePages().size(); ++i) cases.push_back({ui::CInformationDlg::CodePage, 0, int(i)});
-    for (size_t i = 0; i < ui::eplCodePages().size(); ++i) cases.push_back({ui::CInformationDlg::EplCodePage, 0, int(i)});
-    for (size_t i = 0; i < ui::densityNames().size(); ++i) cases.push_back({ui::CInformationDlg::Density, 0, int(i)});
+    for (size_t i = 0; i < kEscPosCodePages.size(); ++i) cases.push_back({ui::CInformationDlg::CodePage, 0, int(i)});
+    for (size_t i = 0; i < kEplCodePages.size(); ++i) cases.push_back({ui::CInformationDlg::EplCodePage, 0, int(i)});
+    for (size_t i = 0; i < kDensityNames.size(); ++i) cases.push_back({ui::CInformationDlg::Density, 0, int(i)});
     cases.push_back({ui::CInformationDlg::FactoryReset, 0, 0});
     cases.push_back({ui::CInformationDlg::FontDownload, 0, 0});
     for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
@@ -266,6 +269,56 @@ TEST(Layout, MainWindowInEveryState)
             expectLaidOut(v, "connected, " + what);
             qobject_cast<QAbstractButton*>(v.widget(CR27SerialSetDlg::kClosePort))->click();
         }
+    }
+}
+
+// The advanced options window after "Get Information": the lists filled (the direction list
+// with "Unknown", the hidden peeler list with its longest entry) and the numbers shown.
+TEST(Layout, AdvancedOptionsWithTheirValues)
+{
+    testApp();
+    const ProtocolSettings settings = ui::testing::protocolSettings();
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        for (sim::PrinterCode printer : {sim::PrinterCode::Zpl, sim::PrinterCode::EscPos}) {
+            const std::string what = std::string(sim::printerCodeName(printer)) + " printer, " + name(lang);
+            QtHost host;
+            auto options = ui::testing::firmwareOptions(printer);
+            options.settings.block = {4, 1, 1, 0x81, 0xFE, 0x7F, 0, 0, 0xFE, 'X', 0, 0};
+            sim::PrinterFirmware firmware(settings, options);
+            sim::FirmwareLink link(firmware, PortKind::Tcp, SystemClock::instance(), settings.challengeMask);
+            ASSERT_EQ(link.openTcp(), TcpOpen::Ok);
+            const EmulationKind emulation = printer == sim::PrinterCode::Zpl ? EmulationKind::Zpl : EmulationKind::EscPos;
+            ui::CAdvancedOptionsDlg dlg(host, link, PortKind::Tcp, emulation, 0, lang);
+            Shown shown(dlg);
+            QtDialogView& v = shown.view();
+            qobject_cast<QAbstractButton*>(v.widget(ui::CAdvancedOptionsDlg::kGetInformation))->click();
+            auto* peeler = qobject_cast<QComboBox*>(v.widget(ui::CAdvancedOptionsDlg::kPeeler));
+            ASSERT_NE(peeler, nullptr);
+            ASSERT_EQ(peeler->count(), 2) << what;
+            expectLaidOut(v, "read, " + what);
+        }
+    }
+}
+
+// The main window after "Get Bluetooth Information" from a module that cannot be renamed.
+TEST(Layout, MainWindowWithBluetoothInformation)
+{
+    testApp();
+    const ProtocolSettings settings = ui::testing::protocolSettings();
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        QtHost host;
+        auto options = ui::testing::firmwareOptions(sim::PrinterCode::Cpcl);
+        options.settings.deviceName = "KELDA";
+        sim::PrinterFirmware firmware(settings, options);
+        ui::testing::FirmwarePortLinks links(firmware, SystemClock::instance(), settings.challengeMask);
+        CR27SerialSetDlg dlg(host, links, [](std::string_view) { return PortConflict{}; }, {}, lang);
+        Shown shown(dlg);
+        QtDialogView& v = shown.view();
+        qobject_cast<QAbstractButton*>(v.widget(CR27SerialSetDlg::kOpenPort))->click();
+        ASSERT_TRUE(links.anyOpen());
+        qobject_cast<QAbstractButton*>(v.widget(CR27SerialSetDlg::kGetBluetooth))->click();
+        expectLaidOut(v, std::string("Bluetooth read, ") + name(lang));
+        qobject_cast<QAbstractButton*>(v.widget(CR27SerialSetDlg::kClosePort))->click();
     }
 }
 

@@ -254,6 +254,14 @@ TEST(DeviceCommands, PowerSave)
     EXPECT_EQ(toHex(powerSaveCommand(PowerSaveMode::PowerSave, 255), " "), "1D 53 50 02 FF");
 }
 
+TEST(DeviceCommands, PowerSaveMinutesOfTheEditsText)
+{
+    // "?" is what the edit shows after connecting; no text ever wraps around in the byte.
+    const std::pair<const char*, int> cases[] = {{"15", 15}, {"0", 0}, {"99", 99}, {"?", 0}, {"", 0},
+                                                 {"7x", 7},  {"300", 99}, {"-5", 0}, {"99999999999", 99}};
+    for (const auto& [text, minutes] : cases) EXPECT_EQ(powerSaveMinutesFromText(text), minutes) << text;
+}
+
 TEST(DeviceCommands, CodePage)
 {
     struct Case {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/pin_mask.h"
 #include "sim/printer_firmware.h"
 
 namespace mst::sim {
@@ -160,6 +161,94 @@ TEST(PrinterFirmware, LongNoiseNeitherAnswersNorGrows)
     EXPECT_TRUE(fw.receive(noise, Transport::Usb).empty());
     EXPECT_EQ(fw.ignoredBytes(), noise.size());
     EXPECT_EQ(join(fw.receive(EC, Transport::Usb)), bytesOf("1"));
+}
+
+// ---- The printer's settings behind the firmware ------------------------------------------
+
+// ESC '#' "vinta" L letter data, written out by hand.
+Bytes packet(char letter, Bytes data)
+{
+    const Bytes head = {0x1B, '#', 'v', 'i', 'n', 't', 'a', static_cast<uint8_t>(data.size() + 1),
+                        static_cast<uint8_t>(letter)};
+    return cat({head, data});
+}
+
+TEST(PrinterFirmware, SettingsAreAnsweredAndWritesApplied)
+{
+    FirmwareOptions o;
+    o.emulation = PrinterCode::Zpl;
+    o.settings.block = {1, 0, 1, 0x84, 0, 0, 7, 7, 0x81, 'I'};
+    PrinterFirmware fw(testSettings(), o);
+    // "R" is answered with the block; a margin write and the address read come in one read.
+    EXPECT_EQ(join(fw.receive(packet('R', {0}), Transport::Tcp)),
+              packet('R', {1, 0, 1, 0x84, 0, 0, 7, 7, 0x81, 'I'}));
+    const Bytes both = cat({packet('M', {0x05, 0x80, 0x00}), Bytes{0x1B, 'b', 't', 0x01, 0x0E}});
+    EXPECT_EQ(join(fw.receive(both, Transport::Serial)), bytesOf("00:19:01:AB:CD:EF"));
+    EXPECT_EQ(fw.settings().block, (Bytes{1, 0, 1, 0x05, 0x80, 0x00, 7, 7, 0x81, 'I'}));
+    // The emulation and model queries still reach their own commands.
+    EXPECT_EQ(join(fw.receive(EC, Transport::Tcp)), bytesOf("3"));
+    EXPECT_EQ(fw.problemCount(), 0u);
+}
+
+TEST(PrinterFirmware, RefusedSettingsFramesAreCountedAndChangeNothing)
+{
+    PrinterFirmware fw(testSettings()); // ESC/POS
+    const Bytes before = fw.settings().block;
+    // A 'w' block (ZPL only), a language index outside the list, then a good density write.
+    EXPECT_TRUE(fw.receive(packet('w', Bytes(12, 0)), Transport::Usb).empty());
+    EXPECT_TRUE(fw.receive(packet('L', {9}), Transport::Usb).empty());
+    EXPECT_TRUE(fw.receive(cat({Bytes{0x1C, '#', '#'}, bytesOf("DENSITY"), Bytes{0x05}}), Transport::Usb).empty());
+    EXPECT_EQ(fw.problemCount(), 2u);
+    EXPECT_EQ(fw.settings().block, before);
+    EXPECT_EQ(fw.settings().densityLevel, 5);
+}
+
+TEST(PrinterFirmware, MisbehavioursShapeTheSettingsAnswers)
+{
+    const Bytes read = packet('R', {0});
+    const Bytes reply = packet('R', {0, 0, 0, 0, 0, 0, 0, 0, 0, 'N', 0, 0});
+    struct Row {
+        const char* name;
+        void (*set)(FirmwareOptions&);
+        std::vector<Bytes> expected;
+    } rows[] = {
+        {"silent", [](FirmwareOptions& o) { o.silent = true; }, {}},
+        {"mute", [](FirmwareOptions& o) { o.mute = true; }, {}},
+        {"garbage", [](FirmwareOptions& o) { o.garbage = true; }, {{0xA5, 0x3F, 0xEE, 0x7F, 0xC3}}},
+        {"split 8", [](FirmwareOptions& o) { o.splitBytes = 8; },
+         {Bytes(reply.begin(), reply.begin() + 8), Bytes(reply.begin() + 8, reply.begin() + 16),
+          Bytes(reply.begin() + 16, reply.end())}},
+    };
+    for (const Row& r : rows) {
+        PrinterFirmware fw(testSettings(), with(r.set));
+        EXPECT_EQ(fw.receive(read, Transport::Tcp), r.expected) << r.name;
+        // Writes are applied all the same: the printer only keeps quiet.
+        fw.receive(packet('T', {0x85}), Transport::Tcp);
+        EXPECT_EQ(fw.settings().block[8], 0x85) << r.name;
+    }
+}
+
+TEST(PinMask, HidesThePinCharactersOnlyWhereverTheReadsCut)
+{
+    // ESC bt 05 90 "1234", then a name frame that stays as it is.
+    const Bytes stream = cat({Bytes{0x1B, 'b', 't', 0x05, 0x90}, bytesOf("1234"), Bytes{0x1B, 'b', 't', 0x03, 0x81},
+                              bytesOf("AB")});
+    const std::string expected = "1B62740590" "2A2A2A2A" "1B6274038141" "42";
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        PinMask mask;
+        const Bytes a = mask.apply(ByteView(stream).first(cut));
+        const Bytes b = mask.apply(ByteView(stream).subspan(cut));
+        EXPECT_EQ(toHex(cat({a, b})), expected) << "cut at " << cut;
+    }
+    PinMask mask;
+    // An empty PIN has nothing to hide; ESC ESC b t still starts a frame; other codes pass.
+    EXPECT_EQ(toHex(mask.apply(Bytes{0x1B, 'b', 't', 0x01, 0x90, 'Z'})), "1B6274019" "05A");
+    EXPECT_EQ(toHex(mask.apply(Bytes{0x1B, 0x1B, 'b', 't', 0x02, 0x90, '9'})), "1B1B627402902A");
+    EXPECT_EQ(toHex(mask.apply(Bytes{0x1B, 'b', 't', 0x02, 0x0C, 0x01})), "1B6274020C01");
+    // A stream that went away in the middle of a PIN starts afresh.
+    mask.apply(Bytes{0x1B, 'b', 't', 0x09, 0x90, '1'});
+    mask.reset();
+    EXPECT_EQ(toHex(mask.apply(bytesOf("12"))), "3132");
 }
 
 TEST(PrinterFirmware, EmulationNames)

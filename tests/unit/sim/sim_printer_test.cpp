@@ -58,6 +58,25 @@ TEST(FrameLog, OneJsonLinePerFrame)
     EXPECT_TRUE(lines[2]["t"].is_number_unsigned());
 }
 
+TEST(FrameLog, PinIsNeverLoggedInClearAndEachStreamKeepsItsOwnFrame)
+{
+    const test::TempDir dir;
+    const std::filesystem::path path = std::filesystem::path(dir.path()) / "frames.jsonl";
+    {
+        FrameLog log;
+        std::string error;
+        ASSERT_TRUE(log.open(path.string(), error)) << error;
+        // The PIN frame cut over two TCP reads, with a serial read between them.
+        log.write(Transport::Tcp, Bytes{0x1B, 'b', 't', 0x05, 0x90, '1'});
+        log.write(Transport::Serial, bytesOf("1234"));
+        log.write(Transport::Tcp, bytesOf("234"));
+    }
+    std::ifstream in(path);
+    std::vector<std::string> hex;
+    for (std::string line; std::getline(in, line);) hex.push_back(nlohmann::json::parse(line)["hex"]);
+    EXPECT_EQ(hex, (std::vector<std::string>{"1B627405902A", "31323334", "2A2A2A"}));
+}
+
 TEST(FrameLog, UnwritablePathIsAClearError)
 {
     FrameLog log;
