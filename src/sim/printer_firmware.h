@@ -13,6 +13,7 @@
 
 #include "core/bytes.h"
 #include "core/protocol_settings.h"
+#include "sim/printer_font_store.h"
 
 namespace mst::sim {
 
@@ -38,6 +39,9 @@ struct FirmwareOptions {
     bool mute = false;           // answers nothing at all
     bool garbage = false;        // answers every query with bytes no program can decode
     std::size_t splitBytes = 0;  // > 0: every reply is cut into chunks of this size
+    // The flash memory that holds downloaded fonts, and the fonts in it at start.
+    uint64_t flashBytes = kDefaultFlashBytes;
+    std::vector<StoredFont> flashFonts;
 };
 
 class PrinterFirmware {
@@ -58,12 +62,21 @@ public:
     // Bytes skipped as not understood since construction (all transports).
     std::size_t ignoredBytes() const { return m_ignored; }
 
-    // The longest command the firmware knows; a stream never buffers more than this.
-    static constexpr std::size_t kMaxCommand = 10;
+    // The fonts in the printer (flash and RAM), shared by every transport.
+    const PrinterFontStore& fonts() const { return m_fonts; }
+    // Font frames that departed from the protocol, by name ("malformed", "cut-off", ...).
+    const std::vector<std::string>& fontProblems() const { return m_fontProblems; }
+
+    // The longest command the firmware knows; a stream never buffers more than this (a font
+    // download's body passes through without being buffered).
+    static constexpr std::size_t kMaxCommand = FontCommandReader::kLongestCommand;
 
 private:
     enum class Parse { Done, NeedMore, Unknown };
     Parse parseOne(const Bytes& buf, Transport t, std::size_t& used, std::vector<Bytes>& replies);
+    // The font commands of the stream, delegated to its FontCommandReader.
+    Parse parseFont(ByteView buf, Transport t, std::size_t& used, std::vector<Bytes>& replies);
+    void fontProblem(FontProblem problem, Transport t);
     void reply(Bytes bytes, std::vector<Bytes>& replies) const;
     Bytes challengeAnswer(ByteView challenge) const;
 
@@ -71,6 +84,9 @@ private:
     FirmwareOptions m_options;
     PrinterCode m_emulation;
     std::array<Bytes, 3> m_pending; // partial command per transport
+    PrinterFontStore m_fonts;
+    std::array<FontCommandReader, 3> m_fontReaders; // per transport, as m_pending
+    std::vector<std::string> m_fontProblems;
     std::size_t m_ignored = 0;
 };
 
