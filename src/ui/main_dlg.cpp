@@ -198,6 +198,8 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kSetCpcl, Event::Clicked, &CR27SerialSetDlg::onSetCpcl},
         {kSetEscPos, Event::Clicked, &CR27SerialSetDlg::onSetEscPos},
         {kTcpPort, Event::TextChanged, &CR27SerialSetDlg::onTcpPortChanged},
+        {kOpenFile, Event::Clicked, &CR27SerialSetDlg::onOpenFile},
+        {kDownload, Event::Clicked, &CR27SerialSetDlg::onDownload},
     };
     return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
 }

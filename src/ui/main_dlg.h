@@ -19,6 +19,8 @@
 #include "platform/printer_queues.h"
 #include "printer/emulation.h"
 #include "ui/dialog.h"
+#include "ui/font_id_dlg.h"
+#include "ui/font_selection.h"
 
 namespace mst::ui {
 
@@ -131,6 +133,8 @@ public:
     // The conflicting queue of the last check (empty when none).
     const std::string& conflictPrinter() const { return m_conflictPrinter; }
     const std::string& conflictPort() const { return m_conflictPort; }
+    // The font "Open File" chose for the next download.
+    const FontSelection& fontSelection() const { return m_fontSelection; }
 
     std::vector<SystemMenuItem> systemMenuItems() const override;
     void onSystemCommand(int command) override;
@@ -153,6 +157,9 @@ private:
     void onSetCpcl() { switchEmulation(SwitchButton::First); }
     void onSetEscPos() { switchEmulation(SwitchButton::Second); }
     void onTcpPortChanged();
+    // "Open File" and "Download" of the font group (main_dlg_fonts.cpp).
+    void onOpenFile();
+    void onDownload();
 
     void requestEnd(int result);
     void switchEmulation(SwitchButton button);
@@ -184,6 +191,10 @@ private:
     std::string m_conflictPort;
     bool m_proxyAttached = false;
     bool m_hiddenByEnd = false;
+    // The font chosen for the next download, and the font number window, which keeps the
+    // target memory from one use to the next.
+    FontSelection m_fontSelection;
+    CFontIdDlg m_fontIdDlg{host(), m_language};
 };
 
 } // namespace mst::ui
