@@ -27,7 +27,10 @@
 #include "qt/qt_host.h"
 #include "qt/qt_translations.h"
 #include "qt/sleep_pump.h"
+#include "link/tcp_link.h"
 #include "ui/about_dlg.h"
+#include "ui/font_id_dlg.h"
+#include "ui/font_selection_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
@@ -43,13 +46,14 @@ void usage(FILE* to)
                  "  --open PORT     choose PORT (COM1 ... COM9, USB, Wi-Fi) in the main window and\n"
                  "                  press \"Open Port\" once it is shown\n"
                  "  --show WINDOW   open one window: main (the default), about, info-0 ... info-5,\n"
-                 "                  progress-0, progress-1, progress-101 ... progress-105\n");
+                 "                  progress-0, progress-1, progress-101 ... progress-105, font-selection,\n"
+                 "                  font-id\n");
 }
 
 // Whether `name` is one of the windows --show opens.
 bool isWindowName(std::string_view name)
 {
-    if (name == "main" || name == "about") return true;
+    if (name == "main" || name == "about" || name == "font-selection" || name == "font-id") return true;
     if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
     for (std::string_view p : {"progress-0", "progress-1", "progress-101", "progress-102", "progress-103",
                                "progress-104", "progress-105"})
@@ -63,6 +67,18 @@ bool showWindow(mst::qt::QtHost& host, std::string_view name, int& exitCode)
     using namespace mst::ui;
     if (name == "about") {
         CAboutDlg dlg(host);
+        host.runModal(dlg, nullptr);
+        return true;
+    }
+    if (name == "font-selection") {
+        // Without a printer: a link that was never opened, so reading says it cannot send.
+        mst::TcpLink noPrinter(host.clock(), mst::ChallengeMask{});
+        CFontSelectionDlg dlg(host, noPrinter, mst::EmulationKind::Cpcl);
+        host.runModal(dlg, nullptr);
+        return true;
+    }
+    if (name == "font-id") {
+        CFontIdDlg dlg(host);
         host.runModal(dlg, nullptr);
         return true;
     }

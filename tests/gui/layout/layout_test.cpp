@@ -15,6 +15,8 @@
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
 #include "ui/about_dlg.h"
+#include "ui/font_id_dlg.h"
+#include "ui/font_selection_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/printer_lists.h"
@@ -31,6 +33,8 @@ const std::pair<const char*, const ui::DialogTemplate& (*)()> kWindowTemplates[]
     {"about", &ui::CAboutDlg::resource},
     {"information", &ui::CInformationDlg::resource},
     {"progress", &ui::CProgressNoticeDlg::resource},
+    {"font selection", &ui::CFontSelectionDlg::resource},
+    {"font id", &ui::CFontIdDlg::resource},
 };
 
 // A window with nothing but its template's texts in one language.
