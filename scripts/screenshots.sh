@@ -17,7 +17,8 @@ if [ ! -x "$app" ] || [ ! -x "$build/bin/mst-sim" ]; then
 fi
 windows=(about info-0 info-1 info-2 info-3 info-4 info-5 progress-0 progress-1
          progress-101 progress-102 progress-103 progress-104 progress-105
-         enterprise-2 enterprise-3 enterprise-4 advanced-options advanced-options-zpl)
+         enterprise-2 enterprise-3 enterprise-4 advanced-options advanced-options-zpl
+         font-selection font-id)
 
 app_pid=""
 sim_pid=""
@@ -40,6 +41,11 @@ for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$run/display")"
 export QT_QPA_PLATFORM=xcb
 font=$(fc-match -f '%{file}' 'NanumGothic:lang=ko')
+
+# The font manager window lists the user's fonts folder: a private one holding the DejaVu fonts.
+mkdir -p "$run/data/fonts"
+for f in /usr/share/fonts/truetype/dejavu/*.ttf; do [ -e "$f" ] && ln -s "$f" "$run/data/fonts/"; done
+export XDG_DATA_HOME="$run/data"
 
 # The virtual printer for the connected main window, on a pseudo-terminal mapped to COM1.
 "$build/bin/mst-sim" --pty-link "$run/printer" --emulation zpl --model RX-D4 >"$run/sim.out" 2>&1 &

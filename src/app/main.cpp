@@ -27,9 +27,12 @@
 #include "qt/qt_host.h"
 #include "qt/qt_translations.h"
 #include "qt/sleep_pump.h"
+#include "link/tcp_link.h"
 #include "ui/about_dlg.h"
 #include "ui/enterprise_settings_dlg.h"
 #include "ui/advanced_options_dlg.h"
+#include "ui/font_id_dlg.h"
+#include "ui/font_selection_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
@@ -47,13 +50,15 @@ void usage(FILE* to)
                  "  --show WINDOW   open one window: main (the default), about, info-0 ... info-5,\n"
                  "                  progress-0, progress-1, progress-101 ... progress-105,\n"
                  "                  enterprise-2 ... enterprise-4 (for module kinds 2 to 4),\n"
-                 "                  advanced-options, advanced-options-zpl (on no printer)\n");
+                 "                  advanced-options, advanced-options-zpl (on no printer),\n"
+                 "                  font-selection, font-id\n");
 }
 
 // Whether `name` is one of the windows --show opens.
 bool isWindowName(std::string_view name)
 {
-    if (name == "main" || name == "about" || name == "advanced-options" || name == "advanced-options-zpl")
+    if (name == "main" || name == "about" || name == "advanced-options" || name == "advanced-options-zpl" ||
+        name == "font-selection" || name == "font-id")
         return true;
     if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
     if (name.size() == 12 && name.substr(0, 11) == "enterprise-") return name[11] >= '2' && name[11] <= '4';
@@ -78,6 +83,18 @@ bool showWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, st
     }
     if (name == "about") {
         CAboutDlg dlg(host);
+        host.runModal(dlg, nullptr);
+        return true;
+    }
+    if (name == "font-selection") {
+        // Without a printer: a link that was never opened, so reading says it cannot send.
+        mst::TcpLink noPrinter(host.clock(), mst::ChallengeMask{});
+        CFontSelectionDlg dlg(host, noPrinter, mst::EmulationKind::Cpcl);
+        host.runModal(dlg, nullptr);
+        return true;
+    }
+    if (name == "font-id") {
+        CFontIdDlg dlg(host);
         host.runModal(dlg, nullptr);
         return true;
     }

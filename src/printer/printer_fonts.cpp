@@ -282,6 +282,7 @@ PrinterFontRead readPrinterFonts(PrinterLink& link, Clock& clock, EmulationKind 
             return result;
         }
         result.memory = memory.memory;
+        result.memoryAnswered = true;
         e = request(link, clock, zplFontListCommand(), FontRequest::ZplList, reply);
         if (e != Exchange::Ok) {
             result.status = readStatus(e);

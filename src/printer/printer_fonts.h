@@ -133,6 +133,9 @@ struct PrinterFontRead {
     std::vector<PrinterFontEntry> fonts;
     // ZPL: set from the memory reply even when the list request then fails.
     FontMemory memory;
+    // ZPL: the memory reply came and had its echo, so `memory` holds its figures (an empty
+    // one stands for 0) whatever happened to the list request after it.
+    bool memoryAnswered = false;
 };
 // CPCL: the list request. ZPL: the memory request, then the list request.
 PrinterFontRead readPrinterFonts(PrinterLink& link, Clock& clock, EmulationKind emulation);

@@ -80,6 +80,7 @@ PrinterFirmware::PrinterFirmware(const ProtocolSettings& settings, FirmwareOptio
     : m_mask(settings.challengeMask),
       m_options(std::move(options)),
       m_emulation(m_options.emulation),
+      m_fonts(m_options.flashBytes, m_options.flashFonts),
       m_settings(m_options.settings)
 {
 }
@@ -87,15 +88,24 @@ PrinterFirmware::PrinterFirmware(const ProtocolSettings& settings, FirmwareOptio
 void PrinterFirmware::resetStream(Transport t)
 {
     m_pending[static_cast<std::size_t>(t)].clear();
+    if (m_fontReaders[static_cast<std::size_t>(t)].reset() == FontProblem::CutOff) fontProblem(FontProblem::CutOff, t);
 }
 
 std::vector<Bytes> PrinterFirmware::receive(ByteView data, Transport t)
 {
     std::vector<Bytes> replies;
     Bytes& buf = m_pending[static_cast<std::size_t>(t)];
+    FontCommandReader& fontReader = m_fontReaders[static_cast<std::size_t>(t)];
     std::size_t skipped = 0;
-    for (uint8_t byte : data) {
-        buf.push_back(byte);
+    for (std::size_t at = 0; at < data.size();) {
+        if (fontReader.inDownload() && buf.empty()) {
+            // The body of a font download goes to the font store a whole read at a time.
+            std::size_t used = 0;
+            parseFont(data.subspan(at), t, used, replies);
+            at += used;
+            continue;
+        }
+        buf.push_back(data[at++]);
         // Consume every complete command at the front; keep a prefix that may still grow
         // into one. The buffer therefore never holds more than one command's bytes.
         while (!buf.empty()) {
@@ -122,6 +132,11 @@ PrinterFirmware::Parse PrinterFirmware::parseOne(const Bytes& buf, Transport t, 
 {
     const bool serial = t == Transport::Serial;
     bool partial = false;
+    switch (parseFont(buf, t, used, replies)) {
+    case Parse::Done: return Parse::Done;
+    case Parse::NeedMore: partial = true; break;
+    case Parse::Unknown: break;
+    }
     for (const Command& c : commands()) {
         if (!(serial ? c.serial : c.other)) continue;
         const std::size_t n = std::min(buf.size(), c.pattern.size());
@@ -214,6 +229,53 @@ void PrinterFirmware::answer(Bytes bytes, std::vector<Bytes>& replies) const
 {
     if (m_options.mute || m_options.silent) return;
     reply(m_options.garbage ? kGarbage : std::move(bytes), replies);
+}
+
+namespace {
+// The font commands a printer in this emulation knows (CPCL's or ZPL's; the others know none).
+EmulationKind fontEmulation(PrinterCode code)
+{
+    switch (code) {
+    case PrinterCode::Cpcl: return EmulationKind::Cpcl;
+    case PrinterCode::Zpl: return EmulationKind::Zpl;
+    default: return EmulationKind::EscPos;
+    }
+}
+} // namespace
+
+PrinterFirmware::Parse PrinterFirmware::parseFont(ByteView buf, Transport t, std::size_t& used,
+                                                  std::vector<Bytes>& replies)
+{
+    FontCommandReader& reader = m_fontReaders[static_cast<std::size_t>(t)];
+    FontFeed feed = reader.feed(buf, fontEmulation(m_emulation), m_fonts);
+    switch (feed.status) {
+    case FontFeedStatus::Answered:
+        used = feed.used;
+        if (!m_options.mute && !m_options.silent)
+            for (Bytes& r : feed.replies) reply(m_options.garbage ? kGarbage : std::move(r), replies);
+        return Parse::Done;
+    case FontFeedStatus::Applied: used = feed.used; return Parse::Done;
+    case FontFeedStatus::NeedMore:
+        if (feed.used == 0) return Parse::NeedMore;
+        used = feed.used; // a download goes on: its bytes so far are taken
+        return Parse::Done;
+    case FontFeedStatus::Unknown: return Parse::Unknown;
+    case FontFeedStatus::Problem:
+        fontProblem(feed.problem, t);
+        if (feed.used > 0) {
+            used = feed.used;
+            return Parse::Done;
+        }
+        // A download whose closing brace is missing left the front byte: it may begin a command.
+        return parseFont(buf, t, used, replies);
+    }
+    return Parse::Unknown;
+}
+
+void PrinterFirmware::fontProblem(FontProblem problem, Transport t)
+{
+    m_fontProblems.emplace_back(fontProblemName(problem));
+    flagProblem(t, fontProblemName(problem), "font frame");
 }
 
 void PrinterFirmware::reply(Bytes bytes, std::vector<Bytes>& replies) const

@@ -4,6 +4,7 @@
 // (PrinterSettingsModel: settings packets, Bluetooth, device commands). It is a pure byte
 // machine (bytes in, reply chunks out) so that mst-sim's transports and the in-process
 // tests drive the same model; it does no I/O and never waits.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "core/bytes.h"
 #include "core/protocol_settings.h"
 #include "sim/printer_settings_model.h"
+#include "sim/printer_font_store.h"
 
 namespace mst::sim {
 
@@ -41,6 +43,9 @@ struct FirmwareOptions {
     bool garbage = false;        // answers every query with bytes no program can decode
     std::size_t splitBytes = 0;  // > 0: every reply is cut into chunks of this size
     PrinterSettingsState settings; // the settings the printer starts with
+    // The flash memory that holds downloaded fonts, and the fonts in it at start.
+    uint64_t flashBytes = kDefaultFlashBytes;
+    std::vector<StoredFont> flashFonts;
 };
 
 class PrinterFirmware {
@@ -65,13 +70,23 @@ public:
     // The settings as the printer holds them now (every write applied).
     const PrinterSettingsState& settings() const { return m_settings.state(); }
 
-    // The longest command the firmware knows; a stream never buffers more than this.
-    static constexpr std::size_t kMaxCommand = PrinterSettingsModel::kMaxCommand;
+    // The fonts in the printer (flash and RAM), shared by every transport.
+    const PrinterFontStore& fonts() const { return m_fonts; }
+    // Font frames that departed from the protocol, by name ("malformed", "cut-off", ...).
+    const std::vector<std::string>& fontProblems() const { return m_fontProblems; }
+
+    // The longest command the firmware knows; a stream never buffers more than this (a font
+    // download's body passes through without being buffered).
+    static constexpr std::size_t kMaxCommand =
+        std::max(FontCommandReader::kLongestCommand, PrinterSettingsModel::kMaxCommand);
 
 private:
     enum class Parse { Done, NeedMore, Unknown };
     Parse parseOne(const Bytes& buf, Transport t, std::size_t& used, std::vector<Bytes>& replies);
     Parse settingsCommand(const Bytes& buf, Transport t, std::size_t& used, std::vector<Bytes>& replies);
+    // The font commands of the stream, delegated to its FontCommandReader.
+    Parse parseFont(ByteView buf, Transport t, std::size_t& used, std::vector<Bytes>& replies);
+    void fontProblem(FontProblem problem, Transport t);
     void reply(Bytes bytes, std::vector<Bytes>& replies) const;
     // An answer to a query, shaped by the misbehaviours: none when mute or silent, garbage
     // when asked for garbage.
@@ -84,6 +99,9 @@ private:
     FirmwareOptions m_options;
     PrinterCode m_emulation;
     std::array<Bytes, 3> m_pending; // partial command per transport
+    PrinterFontStore m_fonts;
+    std::array<FontCommandReader, 3> m_fontReaders; // per transport, as m_pending
+    std::vector<std::string> m_fontProblems;
     std::size_t m_ignored = 0;
     std::size_t m_problems = 0;
     PrinterSettingsModel m_settings;

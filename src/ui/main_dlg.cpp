@@ -224,6 +224,8 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kSetBlackMark, Event::Clicked, &CR27SerialSetDlg::onSetBlackMark},
         {kSetContinuous, Event::Clicked, &CR27SerialSetDlg::onSetContinuous},
         {kAdvancedOptions, Event::Clicked, &CR27SerialSetDlg::onAdvancedOptions},
+        {kOpenFile, Event::Clicked, &CR27SerialSetDlg::onOpenFile},
+        {kDownload, Event::Clicked, &CR27SerialSetDlg::onDownload},
     };
     return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
 }

@@ -20,6 +20,8 @@
 #include "printer/device_commands.h"
 #include "printer/emulation.h"
 #include "ui/dialog.h"
+#include "ui/font_id_dlg.h"
+#include "ui/font_selection.h"
 
 namespace mst::ui {
 
@@ -134,6 +136,8 @@ public:
     // The conflicting queue of the last check (empty when none).
     const std::string& conflictPrinter() const { return m_conflictPrinter; }
     const std::string& conflictPort() const { return m_conflictPort; }
+    // The font "Open File" chose for the next download.
+    const FontSelection& fontSelection() const { return m_fontSelection; }
 
     std::vector<SystemMenuItem> systemMenuItems() const override;
     void onSystemCommand(int command) override;
@@ -156,6 +160,9 @@ private:
     void onSetCpcl() { switchEmulation(SwitchButton::First); }
     void onSetEscPos() { switchEmulation(SwitchButton::Second); }
     void onTcpPortChanged();
+    // "Open File" and "Download" of the font group (main_dlg_fonts.cpp).
+    void onOpenFile();
+    void onDownload();
 
     // Printer settings (main_dlg_settings.cpp).
     void onSaveSerial();
@@ -231,6 +238,10 @@ private:
     std::string m_conflictPort;
     bool m_proxyAttached = false;
     bool m_hiddenByEnd = false;
+    // The font chosen for the next download, and the font number window, which keeps the
+    // target memory from one use to the next.
+    FontSelection m_fontSelection;
+    CFontIdDlg m_fontIdDlg{host(), m_language};
 };
 
 } // namespace mst::ui

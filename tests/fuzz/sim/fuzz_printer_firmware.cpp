@@ -1,5 +1,6 @@
 // Arbitrary bytes into the printer firmware model, cut into reads of arbitrary sizes on
-// arbitrary transports: it must never crash, read out of bounds or answer out of shape.
+// arbitrary transports (and streams dropped in between): it must never crash, read out of
+// bounds or answer out of shape, in the emulations with font commands as in the others.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,11 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.silent = flags & 0x02;
     options.garbage = flags & 0x04;
     options.splitBytes = (flags >> 4) & 0x07;
+    options.emulation = (flags & 0x08) ? PrinterCode::Cpcl : (flags & 0x80) ? PrinterCode::Zpl : PrinterCode::EscPos;
+    options.flashBytes = 64 * 1024;
+    options.flashFonts = {{1, "GOTHIC", 12000}};
     PrinterFirmware fw(settings, options);
     std::size_t at = 1;
     while (at < size) {
         // Each read: a control byte (transport and length), then that many bytes.
         const uint8_t control = data[at++];
+        if (control == 0xFF) {
+            // A dropped stream: the next byte says which.
+            if (at < size) fw.resetStream(static_cast<Transport>(data[at++] % 3));
+            continue;
+        }
         const auto transport = static_cast<Transport>(control % 3);
         const std::size_t len = std::min<std::size_t>(control / 3 + 1, size - at);
         auto replies = fw.receive(mst::ByteView(data + at, len), transport);

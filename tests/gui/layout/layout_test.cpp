@@ -19,6 +19,8 @@
 #include "ui/about_dlg.h"
 #include "ui/enterprise_settings_dlg.h"
 #include "ui/advanced_options_dlg.h"
+#include "ui/font_id_dlg.h"
+#include "ui/font_selection_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
@@ -36,6 +38,8 @@ const std::pair<const char*, const ui::DialogTemplate& (*)()> kWindowTemplates[]
     {"progress", &ui::CProgressNoticeDlg::resource},
     {"enterprise", &ui::CEnterpriseSettingsDlg::resource},
     {"advanced options", &ui::CAdvancedOptionsDlg::resource},
+    {"font selection", &ui::CFontSelectionDlg::resource},
+    {"font id", &ui::CFontIdDlg::resource},
 };
 
 // A window with nothing but its template's texts in one language.

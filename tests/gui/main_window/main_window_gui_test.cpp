@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <thread>
 
+#include "font_rig.h"
 #include "gui_test_main.h"
 #include "link/usb_link.h"
 #include "main_window_rig.h"
@@ -33,6 +37,7 @@
 #include "qt/xp_group_box.h"
 #include "support/fake_usb_tree.h"
 #include "support/pty_peer.h"
+#include "ui/font_selection_dlg.h"
 
 namespace mst::qt {
 namespace {
@@ -322,6 +327,77 @@ TEST(MainWindowGui, RepaintsWhileAUsbWriteWaitsAndReconnects)
     EXPECT_TRUE(link.isOpen());
     ASSERT_NE(replugged, nullptr);
     EXPECT_EQ(replugged->drain(), Bytes(3 * 1024, 'D'));
+}
+
+// "Open File" and "Download" on real widgets and real time: the font windows, the save dialog
+// (cancelled) and the confirmation are answered as an operator would; while the stream goes
+// out the window repaints and the progress bar is painted at one value after another.
+TEST(MainWindowGui, DownloadRepaintsAndMovesTheProgressBar)
+{
+    testApp();
+    installSleepPump();
+    ui::testing::FontFolder folder;
+    folder.add("Moving.ttf", 3'000'000);
+    GuiRig rig(ui::testing::firmwareOptions(sim::PrinterCode::Zpl));
+
+    struct BarWatch : QObject {
+        std::vector<int> painted;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) painted.push_back(static_cast<QProgressBar*>(o)->value());
+            return false;
+        }
+    } watch;
+    QStringList seen;
+    // The operator: answers whatever window or box is up.
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            seen << QStringLiteral("save dialog");
+            files->reject();
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            seen << box->text();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+            else box->accept();
+        } else if (auto* view = dynamic_cast<QtDialogView*>(w)) {
+            seen << view->windowTitle();
+            if (auto* list = qobject_cast<QListWidget*>(view->widget(ui::CFontSelectionDlg::kFontFiles)))
+                list->setCurrentRow(0);
+            buttonOf(*view, ui::IDOK)->click();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        buttonOf(*v, C::kOpenPort)->click();
+        ASSERT_TRUE(v->widget(C::kOpenFile)->isVisible());
+        v->widget(C::kFontProgress)->installEventFilter(&watch);
+        operatorHand.start(20);
+        buttonOf(*v, C::kOpenFile)->click();
+        EXPECT_TRUE(v->widget(C::kDownload)->isEnabled());
+        buttonOf(*v, C::kDownload)->click();
+        operatorHand.stop();
+        EXPECT_TRUE(v->widget(C::kFontProgress)->isHidden());
+        EXPECT_FALSE(v->widget(C::kDownload)->isEnabled());
+        buttonOf(*v, C::kClosePort)->click();
+        rig.dlg.endDialog(ui::IDCANCEL);
+    });
+    // A guard so that a window nobody answers fails instead of hanging.
+    QTimer::singleShot(30000, [&] { rig.dlg.endDialog(-1); });
+    rig.host.runModal(rig.dlg, nullptr);
+
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Download Font Selection Dialog"),
+                                 QStringLiteral("Select Font ID and Target Memory"), QStringLiteral("save dialog"),
+                                 QStringLiteral("Download font to printer ?"), QStringLiteral("Font download Information")}));
+    ASSERT_EQ(rig.firmware.fonts().flashFonts().size(), 1u);
+    EXPECT_EQ(rig.firmware.fonts().flashFonts()[0].name, "Moving");
+    // The bar was painted at many values on its way from 0 to 100, in order.
+    std::vector<int> between;
+    for (int value : watch.painted)
+        if (value > 0 && value < 100 && (between.empty() || between.back() != value)) between.push_back(value);
+    EXPECT_GE(between.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(between.begin(), between.end()));
 }
 
 // A private bus daemon for the automation test, ended with the test.

@@ -310,6 +310,8 @@ TEST(PrinterFontRead, Failures)
          {{zplMemoryCommand(), bytesOf("{W,0,H,Z|1,A,2}")}}, std::nullopt, FontRead::InvalidSyntax, 1, {}},
         {"ZPL list unanswered keeps the memory figures", EmulationKind::Zpl,
          {{zplMemoryCommand(), bytesOf("{W,0,M,F|300,200}")}}, std::nullopt, FontRead::NoResponse, 2, {300, 200}},
+        {"ZPL memory reply without figures, list unanswered", EmulationKind::Zpl,
+         {{zplMemoryCommand(), bytesOf("{W,0,M,F}")}}, std::nullopt, FontRead::NoResponse, 2, {}},
         {"ZPL list request refused", EmulationKind::Zpl, {{zplMemoryCommand(), bytesOf("{W,0,M,F|300,200}")}}, 2,
          FontRead::SendFailed, 2, {300, 200}},
         {"ZPL list with the wrong echo", EmulationKind::Zpl,
@@ -328,6 +330,10 @@ TEST(PrinterFontRead, Failures)
         EXPECT_TRUE(r.fonts.empty()) << c.what;
         EXPECT_EQ(link.writes.size(), c.writes) << c.what;
         EXPECT_EQ(r.memory, c.memory) << c.what;
+        // The window shows the memory figures exactly when the memory reply was read.
+        EXPECT_EQ(r.memoryAnswered, c.emulation == EmulationKind::Zpl && c.writes == 2) << c.what;
+        // The window shows the memory figures exactly when the memory reply was read.
+        EXPECT_EQ(r.memoryAnswered, c.emulation == EmulationKind::Zpl && c.writes == 2) << c.what;
     }
 }
 
