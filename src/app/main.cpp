@@ -31,6 +31,9 @@
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
+#include "ui/wifi_settings_dlg.h"
+#include "wifi/device_tables.h"
+#include "wifi/module_frames.h"
 
 namespace {
 
@@ -42,14 +45,14 @@ void usage(FILE* to)
                  "  --map COMn=PATH the port COMn is the tty PATH (repeatable; also MST_PORT_MAP)\n"
                  "  --open PORT     choose PORT (COM1 ... COM9, USB, Wi-Fi) in the main window and\n"
                  "                  press \"Open Port\" once it is shown\n"
-                 "  --show WINDOW   open one window: main (the default), about, info-0 ... info-5,\n"
+                 "  --show WINDOW   open one window: main (the default), about, wifi, info-0 ... info-5,\n"
                  "                  progress-0, progress-1, progress-101 ... progress-105\n");
 }
 
 // Whether `name` is one of the windows --show opens.
 bool isWindowName(std::string_view name)
 {
-    if (name == "main" || name == "about") return true;
+    if (name == "main" || name == "about" || name == "wifi") return true;
     if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
     for (std::string_view p : {"progress-0", "progress-1", "progress-101", "progress-102", "progress-103",
                                "progress-104", "progress-105"})
@@ -57,10 +60,30 @@ bool isWindowName(std::string_view name)
     return false;
 }
 
+// The Wi-Fi settings window's own link set (the Wi-Fi module is reached through a link of
+// its own, never the main window's), the process-wide tables and what else it is given.
+struct WifiWindowSetup {
+    WifiWindowSetup(mst::qt::QtHost& host, const mst::ProtocolSettings& settings)
+        : links(host.clock(), settings.challengeMask), guards(mst::wifi::ModuleGuards::from(settings))
+    {
+    }
+    mst::SystemPortLinks links;
+    mst::wifi::ModuleGuards guards;
+};
+
 // Opens the window named by `name`; false when there is no such window.
-bool showWindow(mst::qt::QtHost& host, std::string_view name, int& exitCode)
+bool showWindow(mst::qt::QtHost& host, std::string_view name, const mst::ProtocolSettings& settings,
+                const mst::PortMap& map, int& exitCode)
 {
     using namespace mst::ui;
+    if (name == "wifi") {
+        WifiWindowSetup wifi(host, settings);
+        CWiFiSettings dlg(host,
+                          {wifi.links, mst::wifi::processWifiDeviceTables(), mst::SharedStatus::forUser(), wifi.guards,
+                           [](std::string_view device) { return mst::findPortConflict(device); }, map});
+        host.runModal(dlg, nullptr);
+        return true;
+    }
     if (name == "about") {
         CAboutDlg dlg(host);
         host.runModal(dlg, nullptr);
@@ -112,6 +135,9 @@ int runMainWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, 
     mst::SystemPortLinks links(host.clock(), settings.challengeMask);
     CR27SerialSetDlg dlg(
         host, links, [](std::string_view device) { return mst::findPortConflict(device); }, map);
+    WifiWindowSetup wifi(host, settings);
+    dlg.setWifiWindowResources(
+        {&wifi.links, &mst::wifi::processWifiDeviceTables(), &mst::SharedStatus::forUser(), wifi.guards});
 
     // A held window hides instead of ending; the program's end is the window's end, never the
     // moment no window is visible.
@@ -252,7 +278,7 @@ int main(int argc, char** argv)
     mst::qt::QtHost host;
     if (options.show == "main") return runMainWindow(host, *settings.settings, map.map, options.openPort);
     int exitCode = 0;
-    if (!showWindow(host, options.show, exitCode)) {
+    if (!showWindow(host, options.show, *settings.settings, map.map, exitCode)) {
         std::fprintf(stderr, "mobilesetuptool: no window called %s\n", options.show.c_str());
         usage(stderr);
         return 2;

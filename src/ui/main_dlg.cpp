@@ -9,6 +9,7 @@
 #include "ui/about_dlg.h"
 #include "ui/port_conflict_notice.h"
 #include "ui/printer_lists.h"
+#include "ui/wifi_settings_dlg.h"
 
 namespace mst::ui {
 
@@ -188,7 +189,7 @@ CR27SerialSetDlg::~CR27SerialSetDlg() = default;
 bool CR27SerialSetDlg::handle(int id, Event event)
 {
     // Buttons of the settings that later work adds (serial line, Bluetooth, power save, code
-    // page, density, media, fonts, advanced options, Wi-Fi settings) have no handler yet:
+    // page, density, media, fonts, advanced options) have no handler yet:
     // they follow the enabling rules and do nothing when pressed.
     static constexpr Handler<CR27SerialSetDlg> kTable[] = {
         {kPort, Event::SelectionChanged, &CR27SerialSetDlg::onPortChanged},
@@ -198,6 +199,7 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kSetCpcl, Event::Clicked, &CR27SerialSetDlg::onSetCpcl},
         {kSetEscPos, Event::Clicked, &CR27SerialSetDlg::onSetEscPos},
         {kTcpPort, Event::TextChanged, &CR27SerialSetDlg::onTcpPortChanged},
+        {kStartWifi, Event::Clicked, &CR27SerialSetDlg::onStartWifi},
     };
     return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
 }
@@ -282,6 +284,15 @@ void CR27SerialSetDlg::onTcpPortChanged()
     // The TCP port member follows the edit; a text that is no whole number is refused by the
     // field check, which says so.
     updateData(true);
+}
+
+void CR27SerialSetDlg::onStartWifi()
+{
+    if (!m_wifi || !m_wifi->links || !m_wifi->tables || !m_wifi->status) return;
+    CWiFiSettings wifi(host(),
+                       {*m_wifi->links, *m_wifi->tables, *m_wifi->status, m_wifi->guards, m_conflictCheck, m_portMap},
+                       m_language);
+    host().runModal(wifi, this);
 }
 
 void CR27SerialSetDlg::clearTexts(bool withDeviceName)

@@ -9,6 +9,7 @@
 // Which transport a port choice opens is decided by link/link_factory.h from the port string
 // the window builds.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@
 #include "platform/printer_queues.h"
 #include "printer/emulation.h"
 #include "ui/dialog.h"
+#include "wifi/module_frames.h"
+
+namespace mst {
+class SharedStatus;
+namespace wifi {
+struct WifiDeviceTables;
+}
+} // namespace mst
 
 namespace mst::ui {
 
@@ -132,6 +141,18 @@ public:
     const std::string& conflictPrinter() const { return m_conflictPrinter; }
     const std::string& conflictPort() const { return m_conflictPort; }
 
+    // What "Start Wi-Fi Settings" hands the Wi-Fi settings window besides the conflict check
+    // and the port map: the window's own link set and the process-wide tables (both outlive
+    // this window), the shared status of its notices, and the module's guard words. Without
+    // them the button opens nothing.
+    struct WifiWindowResources {
+        PortLinks* links = nullptr;
+        wifi::WifiDeviceTables* tables = nullptr;
+        SharedStatus* status = nullptr;
+        wifi::ModuleGuards guards;
+    };
+    void setWifiWindowResources(const WifiWindowResources& resources) { m_wifi = resources; }
+
     std::vector<SystemMenuItem> systemMenuItems() const override;
     void onSystemCommand(int command) override;
     // The Enter key reaches onOk as well; while E&xit is disabled (connected) it ends nothing.
@@ -153,6 +174,7 @@ private:
     void onSetCpcl() { switchEmulation(SwitchButton::First); }
     void onSetEscPos() { switchEmulation(SwitchButton::Second); }
     void onTcpPortChanged();
+    void onStartWifi();
 
     void requestEnd(int result);
     void switchEmulation(SwitchButton button);
@@ -184,6 +206,7 @@ private:
     std::string m_conflictPort;
     bool m_proxyAttached = false;
     bool m_hiddenByEnd = false;
+    std::optional<WifiWindowResources> m_wifi;
 };
 
 } // namespace mst::ui
