@@ -19,6 +19,8 @@
 #include "ui/main_dlg.h"
 #include "ui/printer_lists.h"
 #include "ui/progress_notice_dlg.h"
+#include "ui/wifi_settings_dlg.h"
+#include "ui/enterprise_settings_dlg.h"
 
 namespace mst::qt {
 namespace {
@@ -31,6 +33,8 @@ const std::pair<const char*, const ui::DialogTemplate& (*)()> kWindowTemplates[]
     {"about", &ui::CAboutDlg::resource},
     {"information", &ui::CInformationDlg::resource},
     {"progress", &ui::CProgressNoticeDlg::resource},
+    {"wifi", &ui::CWiFiSettings::resource},
+    {"enterprise", &ui::CEnterpriseSettingsDlg::resource},
 };
 
 // A window with nothing but its template's texts in one language.
