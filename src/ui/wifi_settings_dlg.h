@@ -220,6 +220,7 @@ private:
     void finishElementRead(bool withWpa);
     void fillFromRecord();
     void applyBandAfterRecord();
+    void keepRecordChannel();
 
     // Settings rules (wifi_settings_rules.cpp).
     void onEncryptionChanged();

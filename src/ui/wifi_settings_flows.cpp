@@ -364,7 +364,16 @@ void CWiFiSettings::fillFromRecord()
                     : ListFill{};
         setList(kCountryChannel, channels.items, channels.selection);
         showBand(f.fiveGhzOn ? Band::Ghz5 : Band::Ghz24);
+        if (!f.fiveGhzOn) keepRecordChannel();
     }
+}
+
+void CWiFiSettings::keepRecordChannel()
+{
+    // The 2.4 GHz presentation starts its list at channel 1; a record just shown keeps its own
+    // channel, or a save would move the module to channel 1 unasked.
+    const int channel = m_state.channel;
+    setList(kChannel, wifiChannelList(), channel <= 0 ? 0 : channel - 1);
 }
 
 void CWiFiSettings::applyBandAfterRecord()
@@ -374,6 +383,7 @@ void CWiFiSettings::applyBandAfterRecord()
     view().setSelection(kBand, band.bandIndex);
     m_tables.editPrinter(0, [&](WifiSettings& r) { r.setBand(band.bandCode); });
     showBand(band.band);
+    if (band.band == Band::Ghz24) keepRecordChannel();
 }
 
 } // namespace mst::ui
