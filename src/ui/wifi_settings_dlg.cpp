@@ -410,10 +410,13 @@ void CWiFiSettings::showError(std::string_view message, std::string_view title)
     host().messageBox(message, title, MessageButtons::Ok, MessageIcon::Error);
 }
 
-void CWiFiSettings::showNotice(int purpose)
+void CWiFiSettings::showPendingNotice()
 {
+    // Shown once the operation is over, over the window as it now stands.
+    if (!m_pendingNotice) return;
     CProgressNoticeDlg notice(host(), m_status, m_language);
-    notice.setPurpose(static_cast<NoticePurpose>(purpose));
+    notice.setPurpose(static_cast<NoticePurpose>(*m_pendingNotice));
+    m_pendingNotice.reset();
     host().runModal(notice, this);
 }
 
@@ -578,7 +581,8 @@ void CWiFiSettings::onWps()
         m_channel->startWps();
         fillFromRecord();
     }
-    showNotice(static_cast<int>(NoticePurpose::WifiSaved));
+    m_pendingNotice = static_cast<int>(NoticePurpose::WifiSaved);
+    showPendingNotice();
     closePortSteps(true);
     view().setEnabled(kWps, false);
     view().setVisible(kWps, false);

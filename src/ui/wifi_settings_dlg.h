@@ -207,7 +207,7 @@ private:
     void closePortSteps(bool closeButton);
     void closeChannel();
     void showError(std::string_view message, std::string_view title);
-    void showNotice(int purpose);
+    void showPendingNotice();
     void setProgress(int percent);
     std::string portText() const;
 
@@ -298,6 +298,7 @@ private:
     int m_channel5g = 0;      // the 5 GHz channel of the record shown (CHANNEL5G)
     int m_capabilityLevel = 0; // INC modules: FEATURELEVEL of the record shown
     bool m_noticeShown = false; // one 5 GHz SoftAP notice per operator action
+    std::optional<int> m_pendingNotice; // the completion notice of the operation running
 
     // Members of the edits (the window's data exchange).
     std::string m_mac;

@@ -45,17 +45,23 @@ std::optional<long> wholeNumber(const std::string& text)
 void CWiFiSettings::onGetInfo()
 {
     if (!m_channel) return;
-    WaitCursor wait(host());
-    if (recordModule()) readRecordModule();
-    else readElementModule();
+    {
+        WaitCursor wait(host());
+        if (recordModule()) readRecordModule();
+        else readElementModule();
+    }
+    showPendingNotice();
 }
 
 void CWiFiSettings::onSaveInfo()
 {
     if (!m_channel) return;
-    WaitCursor wait(host());
-    if (recordModule()) saveRecordModule();
-    else saveElementModule();
+    {
+        WaitCursor wait(host());
+        if (recordModule()) saveRecordModule();
+        else saveElementModule();
+    }
+    showPendingNotice();
 }
 
 // ---- Element modules
@@ -129,7 +135,7 @@ void CWiFiSettings::finishElementRead(bool withWpa)
         enableAll({kDhcp, kTcpPort}, true);
     }
     setProgress(100);
-    showNotice(static_cast<int>(NoticePurpose::WifiRead));
+    m_pendingNotice = static_cast<int>(NoticePurpose::WifiRead);
 }
 
 void CWiFiSettings::saveElementModule()
@@ -173,7 +179,7 @@ void CWiFiSettings::saveElementModule()
     v.setEnabled(kSaveInfo, false);
     setProgress(100);
     noneKeyState();
-    showNotice(static_cast<int>(NoticePurpose::WifiSaved));
+    m_pendingNotice = static_cast<int>(NoticePurpose::WifiSaved);
 }
 
 // ---- Record modules
@@ -214,8 +220,7 @@ void CWiFiSettings::readRecordModule()
     default: break;
     }
     applyBandAfterRecord();
-    // The notice comes last, over the window as it now stands.
-    showNotice(static_cast<int>(NoticePurpose::WifiRead));
+    m_pendingNotice = static_cast<int>(NoticePurpose::WifiRead);
 }
 
 void CWiFiSettings::saveRecordModule()
@@ -276,7 +281,7 @@ void CWiFiSettings::saveRecordModule()
     // is opened again.
     fillFromRecord();
     applyBandAfterRecord();
-    showNotice(static_cast<int>(NoticePurpose::WifiSaved));
+    m_pendingNotice = static_cast<int>(NoticePurpose::WifiSaved);
 }
 
 void CWiFiSettings::fillFromRecord()
