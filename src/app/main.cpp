@@ -36,6 +36,9 @@
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
+#include "ui/wifi_settings_dlg.h"
+#include "wifi/device_tables.h"
+#include "wifi/module_frames.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ void usage(FILE* to)
                  "  --map COMn=PATH the port COMn is the tty PATH (repeatable; also MST_PORT_MAP)\n"
                  "  --open PORT     choose PORT (COM1 ... COM9, USB, Wi-Fi) in the main window and\n"
                  "                  press \"Open Port\" once it is shown\n"
-                 "  --show WINDOW   open one window: main (the default), about, info-0 ... info-5,\n"
+                 "  --show WINDOW   open one window: main (the default), about, wifi, info-0 ... info-5,\n"
                  "                  progress-0, progress-1, progress-101 ... progress-105,\n"
                  "                  enterprise-2 ... enterprise-4 (for module kinds 2 to 4),\n"
                  "                  advanced-options, advanced-options-zpl (on no printer),\n"
@@ -57,7 +60,7 @@ void usage(FILE* to)
 // Whether `name` is one of the windows --show opens.
 bool isWindowName(std::string_view name)
 {
-    if (name == "main" || name == "about" || name == "advanced-options" || name == "advanced-options-zpl" ||
+    if (name == "main" || name == "about" || name == "wifi" || name == "advanced-options" || name == "advanced-options-zpl" ||
         name == "font-selection" || name == "font-id")
         return true;
     if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
@@ -68,10 +71,30 @@ bool isWindowName(std::string_view name)
     return false;
 }
 
+// The Wi-Fi settings window's own link set (the Wi-Fi module is reached through a link of
+// its own, never the main window's), the process-wide tables and what else it is given.
+struct WifiWindowSetup {
+    WifiWindowSetup(mst::qt::QtHost& host, const mst::ProtocolSettings& settings)
+        : links(host.clock(), settings.challengeMask), guards(mst::wifi::ModuleGuards::from(settings))
+    {
+    }
+    mst::SystemPortLinks links;
+    mst::wifi::ModuleGuards guards;
+};
+
 // Opens the window named by `name`; false when there is no such window.
-bool showWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, std::string_view name, int& exitCode)
+bool showWindow(mst::qt::QtHost& host, std::string_view name, const mst::ProtocolSettings& settings,
+                const mst::PortMap& map, int& exitCode)
 {
     using namespace mst::ui;
+    if (name == "wifi") {
+        WifiWindowSetup wifi(host, settings);
+        CWiFiSettings dlg(host,
+                          {wifi.links, mst::wifi::processWifiDeviceTables(), mst::SharedStatus::forUser(), wifi.guards,
+                           [](std::string_view device) { return mst::findPortConflict(device); }, map});
+        host.runModal(dlg, nullptr);
+        return true;
+    }
     if (name == "advanced-options" || name == "advanced-options-zpl") {
         // The window as a printer of that kind opens it, on a link that is not open: its
         // "Get Information" ends in the time-out message.
@@ -172,6 +195,9 @@ int runMainWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, 
     mst::SystemPortLinks links(host.clock(), settings.challengeMask);
     CR27SerialSetDlg dlg(
         host, links, [](std::string_view device) { return mst::findPortConflict(device); }, map);
+    WifiWindowSetup wifi(host, settings);
+    dlg.setWifiWindowResources(
+        {&wifi.links, &mst::wifi::processWifiDeviceTables(), &mst::SharedStatus::forUser(), wifi.guards});
 
     // A held window hides instead of ending; the program's end is the window's end, never the
     // moment no window is visible.
@@ -312,7 +338,7 @@ int main(int argc, char** argv)
     mst::qt::QtHost host;
     if (options.show == "main") return runMainWindow(host, *settings.settings, map.map, options.openPort);
     int exitCode = 0;
-    if (!showWindow(host, *settings.settings, options.show, exitCode)) {
+    if (!showWindow(host, options.show, *settings.settings, map.map, exitCode)) {
         std::fprintf(stderr, "mobilesetuptool: no window called %s\n", options.show.c_str());
         usage(stderr);
         return 2;

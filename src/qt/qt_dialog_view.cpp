@@ -233,7 +233,7 @@ void QtDialogView::build()
         w->setVisible((c.style & ui::StyleHidden) == 0);
         w->setEnabled((c.style & ui::StyleDisabled) == 0);
         w->setObjectName(QStringLiteral("control%1").arg(c.id));
-        m_controls[c.id] = {c.kind, w, c.icon, {}, 0};
+        m_controls[c.id] = {c.kind, w, c.icon, {}, 0, c.style, ui::CharacterFilter::Any};
     }
     // Frames lie under the controls they group.
     for (auto* g : groupBoxes) g->lower();
@@ -404,6 +404,31 @@ int QtDialogView::lengthLimit(int id) const
 {
     const Control* c = find(id);
     return c ? c->limit : 0;
+}
+
+void QtDialogView::setCharacterFilter(int id, ui::CharacterFilter filter)
+{
+    auto it = m_controls.find(id);
+    if (it == m_controls.end() || it->second.filter == filter) return;
+    it->second.filter = filter;
+    auto* e = qobject_cast<QLineEdit*>(it->second.widget);
+    if (!e) return;
+    // The validator refuses each keystroke (and each paste) that holds another character;
+    // texts the window sets pass untouched.
+    QValidator* old = const_cast<QValidator*>(e->validator());
+    if (filter == ui::CharacterFilter::HexDigits)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), e));
+    else if (it->second.style & ui::StyleNumber)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    else
+        e->setValidator(nullptr);
+    delete old;
+}
+
+ui::CharacterFilter QtDialogView::characterFilter(int id) const
+{
+    const Control* c = find(id);
+    return c ? c->filter : ui::CharacterFilter::Any;
 }
 
 void QtDialogView::setIpv4(int id, const ui::Ipv4& address)

@@ -52,6 +52,8 @@ public:
     bool isChecked(int id) const override;
     void setLengthLimit(int id, int limit) override;
     int lengthLimit(int id) const override;
+    void setCharacterFilter(int id, ui::CharacterFilter filter) override;
+    ui::CharacterFilter characterFilter(int id) const override;
     void setIpv4(int id, const ui::Ipv4& address) override;
     ui::Ipv4 ipv4(int id) const override;
     void setProgressRange(int id, int minimum, int maximum) override;
@@ -81,6 +83,8 @@ private:
         int icon = 0;
         ui::GroupBoxLook look;
         int limit = 0;
+        uint32_t style = 0;
+        ui::CharacterFilter filter = ui::CharacterFilter::Any;
     };
     void build();
     QRect scaled(const ui::Geometry& g) const;

@@ -13,6 +13,13 @@ using Ipv4 = std::array<uint8_t, 4>;
 
 // How a group box paints its caption: colour as 0xBBGGRR (the classic COLORREF order, so
 // 0xE78C10 is red 0x10, green 0x8C, blue 0xE7), bold, and 0 left, 1 centre, 2 right.
+// Which characters the operator may type into an edit (the character-filtering edit).
+// Texts the window sets are never filtered.
+enum class CharacterFilter {
+    Any,       // every character
+    HexDigits, // 0-9, a-f and A-F only: a key entered as hexadecimal text
+};
+
 struct GroupBoxLook {
     uint32_t textColor = 0;
     bool bold = false;
@@ -44,6 +51,9 @@ public:
     // Edits: the most characters the operator may type (0 = no limit).
     virtual void setLengthLimit(int id, int limit) = 0;
     virtual int lengthLimit(int id) const = 0;
+    // Edits: what the operator may type from now on.
+    virtual void setCharacterFilter(int id, CharacterFilter filter) = 0;
+    virtual CharacterFilter characterFilter(int id) const = 0;
 
     virtual void setIpv4(int id, const Ipv4& address) = 0;
     virtual Ipv4 ipv4(int id) const = 0;

@@ -11,6 +11,7 @@
 #include "ui/about_dlg.h"
 #include "ui/port_conflict_notice.h"
 #include "ui/wait_cursor.h"
+#include "ui/wifi_settings_dlg.h"
 
 namespace mst::ui {
 
@@ -189,8 +190,6 @@ CR27SerialSetDlg::~CR27SerialSetDlg() = default;
 
 bool CR27SerialSetDlg::handle(int id, Event event)
 {
-    // Buttons of the settings that later work adds (fonts, Wi-Fi settings) have no handler
-    // yet: they follow the enabling rules and do nothing when pressed.
     static constexpr Handler<CR27SerialSetDlg> kTable[] = {
         {kPort, Event::SelectionChanged, &CR27SerialSetDlg::onPortChanged},
         {kOpenPort, Event::Clicked, &CR27SerialSetDlg::onOpenPort},
@@ -226,6 +225,7 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kAdvancedOptions, Event::Clicked, &CR27SerialSetDlg::onAdvancedOptions},
         {kOpenFile, Event::Clicked, &CR27SerialSetDlg::onOpenFile},
         {kDownload, Event::Clicked, &CR27SerialSetDlg::onDownload},
+        {kStartWifi, Event::Clicked, &CR27SerialSetDlg::onStartWifi},
     };
     return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
 }
@@ -310,6 +310,15 @@ void CR27SerialSetDlg::onTcpPortChanged()
     // The TCP port member follows the edit; a text that is no whole number is refused by the
     // field check, which says so.
     updateData(true);
+}
+
+void CR27SerialSetDlg::onStartWifi()
+{
+    if (!m_wifi || !m_wifi->links || !m_wifi->tables || !m_wifi->status) return;
+    CWiFiSettings wifi(host(),
+                       {*m_wifi->links, *m_wifi->tables, *m_wifi->status, m_wifi->guards, m_conflictCheck, m_portMap},
+                       m_language);
+    host().runModal(wifi, this);
 }
 
 void CR27SerialSetDlg::clearTexts(bool withDeviceName)

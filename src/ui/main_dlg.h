@@ -9,6 +9,7 @@
 // Which transport a port choice opens is decided by link/link_factory.h from the port string
 // the window builds.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@
 #include "ui/dialog.h"
 #include "ui/font_id_dlg.h"
 #include "ui/font_selection.h"
+#include "wifi/module_frames.h"
+
+namespace mst {
+class SharedStatus;
+namespace wifi {
+struct WifiDeviceTables;
+}
+} // namespace mst
 
 namespace mst::ui {
 
@@ -139,6 +148,18 @@ public:
     // The font "Open File" chose for the next download.
     const FontSelection& fontSelection() const { return m_fontSelection; }
 
+    // What "Start Wi-Fi Settings" hands the Wi-Fi settings window besides the conflict check
+    // and the port map: the window's own link set and the process-wide tables (both outlive
+    // this window), the shared status of its notices, and the module's guard words. Without
+    // them the button opens nothing.
+    struct WifiWindowResources {
+        PortLinks* links = nullptr;
+        wifi::WifiDeviceTables* tables = nullptr;
+        SharedStatus* status = nullptr;
+        wifi::ModuleGuards guards;
+    };
+    void setWifiWindowResources(const WifiWindowResources& resources) { m_wifi = resources; }
+
     std::vector<SystemMenuItem> systemMenuItems() const override;
     void onSystemCommand(int command) override;
     // The Enter key reaches onOk as well; while E&xit is disabled (connected) it ends nothing.
@@ -203,6 +224,8 @@ private:
     bool sendAfterEmulationQuery(const std::function<void()>& send);
     void showError(const Text& message);
 
+    void onStartWifi();
+
     void requestEnd(int result);
     void switchEmulation(SwitchButton button);
     // The port string of the port choice ("COM3", "USB", "tcp:A.B.C.D:PORT"); empty when
@@ -242,6 +265,7 @@ private:
     // target memory from one use to the next.
     FontSelection m_fontSelection;
     CFontIdDlg m_fontIdDlg{host(), m_language};
+    std::optional<WifiWindowResources> m_wifi;
 };
 
 } // namespace mst::ui

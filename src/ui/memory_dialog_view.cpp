@@ -104,7 +104,13 @@ bool MemoryDialogView::type(int id, std::string_view text)
     if (c.style & StyleReadOnly) return false;
     if ((c.style & StyleNumber) && !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
         return false;
-    std::string value(text);
+    std::string value;
+    // A filtering edit refuses each keystroke it does not accept, so those characters are
+    // missing from what arrives.
+    for (char ch : text) {
+        const bool hex = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+        if (c.filter == CharacterFilter::Any || hex) value += ch;
+    }
     // The edit takes no more characters than its limit (counted in bytes of UTF-8 here,
     // which is what the limits of these edits, all ASCII, mean).
     if (c.lengthLimit > 0 && static_cast<int>(value.size()) > c.lengthLimit) value.resize(c.lengthLimit);
@@ -182,6 +188,10 @@ void MemoryDialogView::setLengthLimit(int id, int limit)
     c.lengthLimit = std::max(0, limit);
 }
 int MemoryDialogView::lengthLimit(int id) const { return control(id).lengthLimit; }
+
+void MemoryDialogView::setCharacterFilter(int id, CharacterFilter filter) { at(id).filter = filter; }
+
+CharacterFilter MemoryDialogView::characterFilter(int id) const { return control(id).filter; }
 void MemoryDialogView::setIpv4(int id, const Ipv4& address) { at(id).ipv4 = address; }
 Ipv4 MemoryDialogView::ipv4(int id) const { return control(id).ipv4; }
 

@@ -24,6 +24,7 @@ public:
         int selection = -1;
         bool checked = false;
         int lengthLimit = 0;
+        CharacterFilter filter = CharacterFilter::Any;
         Ipv4 ipv4{};
         int progressMin = 0;
         int progressMax = 100;
@@ -69,6 +70,8 @@ public:
     bool isChecked(int id) const override;
     void setLengthLimit(int id, int limit) override;
     int lengthLimit(int id) const override;
+    void setCharacterFilter(int id, CharacterFilter filter) override;
+    CharacterFilter characterFilter(int id) const override;
     void setIpv4(int id, const Ipv4& address) override;
     Ipv4 ipv4(int id) const override;
     void setProgressRange(int id, int minimum, int maximum) override;

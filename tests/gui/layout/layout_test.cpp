@@ -6,13 +6,16 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include "core/clock.h"
 #include "gui_test_main.h"
 #include "layout_check.h"
 #include "main_window_rig.h"
 #include "printer/device_commands.h"
+#include "wifi_window_rig.h"
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
 #include "sim/firmware_link.h"
@@ -24,6 +27,8 @@
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
+#include "ui/wifi_settings_dlg.h"
+#include "ui/enterprise_settings_dlg.h"
 
 namespace mst::qt {
 namespace {
@@ -40,6 +45,7 @@ const std::pair<const char*, const ui::DialogTemplate& (*)()> kWindowTemplates[]
     {"advanced options", &ui::CAdvancedOptionsDlg::resource},
     {"font selection", &ui::CFontSelectionDlg::resource},
     {"font id", &ui::CFontIdDlg::resource},
+    {"wifi", &ui::CWiFiSettings::resource},
 };
 
 // A window with nothing but its template's texts in one language.
@@ -300,6 +306,92 @@ TEST(Layout, AdvancedOptionsWithTheirValues)
             ASSERT_NE(peeler, nullptr);
             ASSERT_EQ(peeler->count(), 2) << what;
             expectLaidOut(v, "read, " + what);
+        }
+    }
+}
+
+// Answers every message box and ends every window run modally over `owner` while it lives
+// (the notices after a read or a save), so that the window's operations run through.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(const ui::Dialog& owner) : m_owner(owner)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                box->done(QMessageBox::Ok);
+            } else if (auto* view = dynamic_cast<QtDialogView*>(w); view && &view->dialog() != &m_owner) {
+                view->dialog().endDialog(ui::IDOK);
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    const ui::Dialog& m_owner;
+    QTimer m_timer;
+};
+
+// The Wi-Fi settings window closed, in network mode, and with each kind of module opened and
+// read (the notes, lists and 5 GHz controls its logic fills).
+TEST(Layout, WifiWindowInEveryState)
+{
+    testApp();
+    using ui::CWiFiSettings;
+    using W = CWiFiSettings;
+    const ProtocolSettings settings = ui::testing::protocolSettings();
+    auto click = [](QtDialogView& v, int id) { qobject_cast<QAbstractButton*>(v.widget(id))->click(); };
+    auto choose = [](QtDialogView& v, int id, int index) { qobject_cast<QComboBox*>(v.widget(id))->setCurrentIndex(index); };
+    struct Case {
+        sim::WifiModuleKind kind;
+        bool read;
+        const char* name;
+    };
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        for (const Case& c : {Case{sim::WifiModuleKind::Element, lang == UiLanguage::English, "element module"},
+                              Case{sim::WifiModuleKind::Quatech, true, "QUATECH module"},
+                              Case{sim::WifiModuleKind::Inc, true, "INC module on 5 GHz"},
+                              Case{sim::WifiModuleKind::Other, true, "other module"}}) {
+            const std::string what = std::string(c.name) + ", " + name(lang);
+            QtHost host;
+            sim::WifiModuleModel model(settings, ui::testing::moduleOptions(c.kind));
+            if (c.kind == sim::WifiModuleKind::Inc) {
+                // The longest country name of the list selected, in a soft access point.
+                wifi::WifiSettings r = model.record();
+                r.setDigit(wifi::field::MODE, 2);
+                r.setBand('7');
+                r.setCountry("SK");
+                r.setChannel5g(36, wifi::WifiSettings::Align::Left);
+                model.setRecord(r);
+            }
+            ui::testing::ModulePortLinks links(model);
+            auto tables = std::make_unique<wifi::WifiDeviceTables>();
+            auto status = SharedStatus::processPrivate();
+            CWiFiSettings dlg(host,
+                              {links, *tables, *status, wifi::ModuleGuards::from(settings),
+                               [](std::string_view) { return PortConflict{}; }, {}},
+                              lang);
+            Shown shown(dlg);
+            QtDialogView& v = shown.view();
+            ModalAnswerer answerer(dlg);
+            if (c.kind == sim::WifiModuleKind::Element) {
+                expectLaidOut(v, "closed, " + what);
+                dlg.enterNetworkMode();
+                expectLaidOut(v, "network mode, " + what);
+                // Element modules over COM1 (see the window tests for why not USB).
+                choose(v, W::kPort, 0);
+            }
+            click(v, W::kOpenPort);
+            ASSERT_TRUE(dlg.portOpen()) << what;
+            expectLaidOut(v, "port open, " + what);
+            if (!c.read) continue;
+            click(v, W::kGetInfo);
+            ASSERT_FALSE(v.isEnabled(W::kGetInfo)) << what;
+            // Every key and its format shown as they can be.
+            choose(v, W::kEncryption, 2);
+            for (int id : {W::kKeyFormat1, W::kKeyFormat2, W::kKeyFormat3, W::kKeyFormat4}) choose(v, id, 1);
+            expectLaidOut(v, "read, " + what);
+            click(v, W::kClosePort);
         }
     }
 }

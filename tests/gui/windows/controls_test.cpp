@@ -648,6 +648,38 @@ TEST(IconButton, DisablingTheFocusedButtonMovesFocusOn)
     EXPECT_TRUE(second->hasFocus());
 }
 
+// A key typed as hexadecimal text takes hexadecimal digits only, keystroke by keystroke and
+// in a paste; the window's own texts pass; back to any character the edit's own number rule
+// returns.
+TEST(QtView, HexFilterRefusesOtherCharacters)
+{
+    testApp();
+    QtHost host;
+    ProbeDlg dlg(host);
+    QtDialogView view(dlg, nullptr);
+    view.attachDialog();
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* edit = qobject_cast<QLineEdit*>(view.widget(12));
+    view.setText(12, "");
+    view.setCharacterFilter(12, ui::CharacterFilter::HexDigits);
+    EXPECT_EQ(view.characterFilter(12), ui::CharacterFilter::HexDigits);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("12Gz3aF"));
+    EXPECT_EQ(view.text(12), "123aF");
+    QApplication::clipboard()->setText(QStringLiteral("0x99"));
+    QTest::keySequence(edit, QKeySequence::Paste);
+    EXPECT_EQ(view.text(12), "123aF");
+    view.setText(12, "not hex"); // the window's own text
+    EXPECT_EQ(view.text(12), "not hex");
+
+    view.setText(12, "");
+    view.setCharacterFilter(12, ui::CharacterFilter::Any);
+    QTest::keyClicks(edit, QStringLiteral("4a5"));
+    EXPECT_EQ(view.text(12), "45"); // the number edit's digits-only rule is back
+}
+
 TEST(Icons, EveryIconNumberTheWindowsUseHasAPicture)
 {
     testApp();
