@@ -5,6 +5,7 @@
 // tests drive the same model; it does no I/O and never waits.
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "core/bytes.h"
 #include "core/protocol_settings.h"
+#include "sim/wifi_module_model.h"
 
 namespace mst::sim {
 
@@ -38,6 +40,8 @@ struct FirmwareOptions {
     bool mute = false;           // answers nothing at all
     bool garbage = false;        // answers every query with bytes no program can decode
     std::size_t splitBytes = 0;  // > 0: every reply is cut into chunks of this size
+    // The Wi-Fi module behind the printer, reached through the serial and USB ports only.
+    WifiModuleOptions wifiModule{};
 };
 
 class PrinterFirmware {
@@ -58,8 +62,14 @@ public:
     // Bytes skipped as not understood since construction (all transports).
     std::size_t ignoredBytes() const { return m_ignored; }
 
-    // The longest command the firmware knows; a stream never buffers more than this.
-    static constexpr std::size_t kMaxCommand = 10;
+    WifiModuleModel& wifiModule() { return *m_wifi; }
+    const WifiModuleModel& wifiModule() const { return *m_wifi; }
+    // The frames the Wi-Fi module found at fault since the last call (ModuleProblem names).
+    std::vector<ModuleProblemReport> takeWifiModuleProblems();
+
+    // The longest command the firmware knows (the module's record frame); a stream never
+    // buffers more than this.
+    static constexpr std::size_t kMaxCommand = WifiModuleModel::kMaxCommand;
 
 private:
     enum class Parse { Done, NeedMore, Unknown };
@@ -71,6 +81,7 @@ private:
     FirmwareOptions m_options;
     PrinterCode m_emulation;
     std::array<Bytes, 3> m_pending; // partial command per transport
+    std::unique_ptr<WifiModuleModel> m_wifi;
     std::size_t m_ignored = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bytes.h"
@@ -39,6 +40,9 @@ public:
     ~FrameLog() = default;
     bool open(const std::string& path, std::string& error);
     void write(Transport t, ByteView frame);
+    // A frame that departs from a protocol: {"t":ms,"problem":name,"detail":text}. The
+    // detail never holds a key or guard word.
+    void problem(std::string_view name, std::string_view detail);
     void close();
 
 private:
