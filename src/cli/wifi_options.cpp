@@ -253,28 +253,28 @@ void addWifiSetOptions(CLI::App& cmd, WifiSetOptions& o)
 
 const std::vector<std::string>& modeNames()
 {
-    static const std::vector<std::string> k = {"adhoc", "infrastructure", "softap"};
-    return k;
+    static const std::vector<std::string> kNames = {"adhoc", "infrastructure", "softap"};
+    return kNames;
 }
 const std::vector<std::string>& encryptionNames()
 {
-    static const std::vector<std::string> k = {"none", "wep64", "wep128", "wpa", "802.1x"};
-    return k;
+    static const std::vector<std::string> kNames = {"none", "wep64", "wep128", "wpa", "802.1x"};
+    return kNames;
 }
 const std::vector<std::string>& authenticationNames()
 {
-    static const std::vector<std::string> k = {"none", "open", "shared", "both"};
-    return k;
+    static const std::vector<std::string> kNames = {"none", "open", "shared", "both"};
+    return kNames;
 }
 const std::vector<std::string>& eapNames()
 {
-    static const std::vector<std::string> k = {"none", "peap", "tls", "ttls", "leap", "fast"};
-    return k;
+    static const std::vector<std::string> kNames = {"none", "peap", "tls", "ttls", "leap", "fast"};
+    return kNames;
 }
 const std::vector<std::string>& fastProvisioningNames()
 {
-    static const std::vector<std::string> k = {"unauthenticated", "authenticated", "either"};
-    return k;
+    static const std::vector<std::string> kNames = {"unauthenticated", "authenticated", "either"};
+    return kNames;
 }
 
 std::string_view wpaChoiceName(WpaChoice c)

@@ -24,7 +24,6 @@ namespace field = wifi::field;
 constexpr int kAdhoc = static_cast<int>(wifi::WifiModeIndex::Adhoc);
 constexpr int kInfrastructure = static_cast<int>(wifi::WifiModeIndex::Infrastructure);
 constexpr int kSoftAp = static_cast<int>(wifi::WifiModeIndex::SoftAp);
-constexpr int kNone = static_cast<int>(EncryptionIndex::None);
 constexpr int kWep64 = static_cast<int>(EncryptionIndex::Wep64);
 constexpr int kWep128 = static_cast<int>(EncryptionIndex::Wep128);
 constexpr int kWpa = static_cast<int>(EncryptionIndex::Wpa);
