@@ -365,7 +365,16 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
     // ---- Enterprise settings: the button is there for 802.1x, and for WPA once a method is set.
     bool wpaTaken = false;    // --wpa went to the enterprise window
     bool cipherTaken = false; // so did --cipher
-    if (e.enterpriseGiven()) {
+    // Values as the enterprise window would load them now; only a difference is a change.
+    const bool enterpriseChange = [&] {
+        const wifi::EnterpriseSettings now = wifi::loadEnterprise(entry0, kind);
+        return (e.eap && *e.eap != now.eapType) || (e.eapIdentity && *e.eapIdentity != now.eapId) ||
+               (e.caCert && *e.caCert != now.caCert) || (e.clientCert && *e.clientCert != now.clientCert) ||
+               (e.privateKey && *e.privateKey != now.privateKey) ||
+               (e.fastProvisioning && *e.fastProvisioning != now.fastProvisioning) ||
+               (e.fastServers && *e.fastServers != now.fastServers) || e.secrets.eapPassword.has_value();
+    }();
+    if (enterpriseChange) {
         const bool button = v.encryptionIndex == kDot1x || (v.encryptionIndex == kWpa && w.eapDigit() != '0');
         if (!button)
             return refuse("enterprise settings are made with the 802.1x encryption",
@@ -538,7 +547,7 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
     }
 
     // ---- The boxes.
-    if (e.ssid) {
+    if (e.ssid && *e.ssid != v.ssid) {
         if (kind == ModuleKind::Other) return refuse("the module does not take its SSID through the printer", "");
         v.ssid = *e.ssid;
     }
@@ -547,11 +556,12 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
         if (w.isInc() && v.modeIndex == kSoftAp) return refuse("a soft access point always uses DHCP", "");
         v.dhcp = *e.dhcp;
     }
-    if (v.dhcp && e.dhcp && (e.ip || e.netmask || e.gateway || e.dns))
-        return refuse("the addresses come from DHCP", "give the addresses with --dhcp off");
-    if (w.isInc() && v.modeIndex == kSoftAp && (e.ip || e.netmask || e.gateway || e.dns))
-        return refuse("a soft access point takes no addresses", "");
-    if (e.dns && v.modeIndex == kAdhoc) return refuse("an ad hoc network takes no DNS server", "");
+    auto changes = [](const std::optional<wifi::Ipv4>& given, const wifi::Ipv4& now) { return given && *given != now; };
+    const bool addresses = changes(e.ip, v.ip) || changes(e.netmask, v.subnet) || changes(e.gateway, v.gateway) ||
+                           changes(e.dns, v.dns);
+    if (v.dhcp && e.dhcp && addresses) return refuse("the addresses come from DHCP", "give the addresses with --dhcp off");
+    if (w.isInc() && v.modeIndex == kSoftAp && addresses) return refuse("a soft access point takes no addresses", "");
+    if (changes(e.dns, v.dns) && v.modeIndex == kAdhoc) return refuse("an ad hoc network takes no DNS server", "");
     if (e.ip) v.ip = *e.ip;
     if (e.netmask) v.subnet = *e.netmask;
     if (e.gateway) v.gateway = *e.gateway;
