@@ -369,6 +369,20 @@ TEST(WifiRecordModule, ResetWpsAndTheirRefusals)
     EXPECT_FALSE(holdsBytes(other.receivedHex("serial"), "1B5B4453"));
 }
 
+TEST(WifiRecordModule, SilentOnTheWriteIsASavingError)
+{
+    // The read is answered, the record written is not: the save waits out its 4000 polls.
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Serial, {"--wifi-module", "quatech", "--wifi-silent-after", "1"}));
+    const RunResult r = sim.mst({"--json", "wifi", "set", "--ssid", "Late"});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(parsed(r)["error"], "Saving Error!!!");
+    EXPECT_TRUE(writtenRecord(sim.receivedHex("serial"))) << "the record was sent";
+    EXPECT_LT(r.cpuSeconds, 2.0) << "waiting took CPU";
+    const RunResult probe = sim.mst({"probe"});
+    EXPECT_EQ(probe.exitCode, 0) << probe.err;
+}
+
 TEST(WifiRecordModule, OverUsb)
 {
     SimPrinter sim;
