@@ -81,8 +81,16 @@ PrinterFirmware::PrinterFirmware(const ProtocolSettings& settings, FirmwareOptio
       m_options(std::move(options)),
       m_emulation(m_options.emulation),
       m_fonts(m_options.flashBytes, m_options.flashFonts),
+      m_wifi(std::make_unique<WifiModuleModel>(settings, m_options.wifiModule)),
       m_settings(m_options.settings)
 {
+}
+
+std::vector<ModuleProblemReport> PrinterFirmware::takeWifiModuleProblems()
+{
+    std::vector<ModuleProblemReport> problems = m_wifi->problems();
+    m_wifi->clearProblems();
+    return problems;
 }
 
 void PrinterFirmware::resetStream(Transport t)
@@ -130,6 +138,19 @@ std::vector<Bytes> PrinterFirmware::receive(ByteView data, Transport t)
 PrinterFirmware::Parse PrinterFirmware::parseOne(const Bytes& buf, Transport t, std::size_t& used,
                                                  std::vector<Bytes>& replies)
 {
+    // The Wi-Fi module, behind the serial and USB ports: in pass-through every byte is its,
+    // otherwise only the ESC '[' 'M' switch; what it does not take is the printer's.
+    if (t != Transport::Tcp && (m_wifi->passThrough() || buf.front() == 0x1B)) {
+        switch (m_wifi->parseOne(buf, used, replies)) {
+        case WifiModuleModel::Parse::Answered:
+        case WifiModuleModel::Parse::Applied: return Parse::Done;
+        case WifiModuleModel::Parse::NeedMore: return Parse::NeedMore;
+        case WifiModuleModel::Parse::Unknown:
+            if (m_wifi->passThrough()) return Parse::Unknown; // skipped one byte at a time
+            break;
+        }
+    }
+
     const bool serial = t == Transport::Serial;
     bool partial = false;
     switch (parseFont(buf, t, used, replies)) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/protocol_settings.h"
 #include "sim/printer_settings_model.h"
 #include "sim/printer_font_store.h"
+#include "sim/wifi_module_model.h"
 
 namespace mst::sim {
 
@@ -46,6 +48,8 @@ struct FirmwareOptions {
     // The flash memory that holds downloaded fonts, and the fonts in it at start.
     uint64_t flashBytes = kDefaultFlashBytes;
     std::vector<StoredFont> flashFonts;
+    // The Wi-Fi module behind the printer, reached through the serial and USB ports only.
+    WifiModuleOptions wifiModule{};
 };
 
 class PrinterFirmware {
@@ -76,9 +80,17 @@ public:
     const std::vector<std::string>& fontProblems() const { return m_fontProblems; }
 
     // The longest command the firmware knows; a stream never buffers more than this (a font
-    // download's body passes through without being buffered).
+    // download's body passes through without being buffered; the Wi-Fi module's record frame is the
+    // longest of its commands).
     static constexpr std::size_t kMaxCommand =
-        std::max(FontCommandReader::kLongestCommand, PrinterSettingsModel::kMaxCommand);
+        std::max({FontCommandReader::kLongestCommand, PrinterSettingsModel::kMaxCommand,
+                  WifiModuleModel::kMaxCommand});
+
+    WifiModuleModel& wifiModule() { return *m_wifi; }
+    const WifiModuleModel& wifiModule() const { return *m_wifi; }
+    // The frames the Wi-Fi module found at fault since the last call (ModuleProblem names).
+    std::vector<ModuleProblemReport> takeWifiModuleProblems();
+
 
 private:
     enum class Parse { Done, NeedMore, Unknown };
@@ -102,6 +114,7 @@ private:
     PrinterFontStore m_fonts;
     std::array<FontCommandReader, 3> m_fontReaders; // per transport, as m_pending
     std::vector<std::string> m_fontProblems;
+    std::unique_ptr<WifiModuleModel> m_wifi;
     std::size_t m_ignored = 0;
     std::size_t m_problems = 0;
     PrinterSettingsModel m_settings;

@@ -31,6 +31,37 @@ void FrameLog::write(Transport t, ByteView frame)
     std::fflush(m_file.get());
 }
 
+namespace {
+// A JSON string: quotes and backslashes escaped, every byte outside printable ASCII as \u00XX.
+std::string jsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20 || b > 0x7E) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", b);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+} // namespace
+
+void FrameLog::problem(std::string_view name, std::string_view detail)
+{
+    if (!m_file) return;
+    std::fprintf(m_file.get(), "{\"t\":%llu,\"problem\":%s,\"detail\":%s}\n",
+                 static_cast<unsigned long long>(monotonicMs() - m_startMs), jsonString(name).c_str(),
+                 jsonString(detail).c_str());
+    std::fflush(m_file.get());
+}
+
 void FrameLog::close() { m_file.reset(); }
 
 SimPrinter& SimPrinter::instance()
@@ -48,7 +79,10 @@ bool SimPrinter::start(std::string& error)
         return false;
     }
     if (!m_config.logPath.empty() && !m_log.open(m_config.logPath, error)) return false;
-    m_firmware = std::make_unique<PrinterFirmware>(*load.settings, m_config.firmware);
+    FirmwareOptions firmware = m_config.firmware;
+    // --split cuts the Wi-Fi module's answers too: they leave through the same port.
+    if (firmware.wifiModule.splitBytes == 0) firmware.wifiModule.splitBytes = firmware.splitBytes;
+    m_firmware = std::make_unique<PrinterFirmware>(*load.settings, firmware);
     return true;
 }
 
@@ -62,7 +96,11 @@ std::vector<Bytes> SimPrinter::receive(ByteView frame, Transport t)
 {
     m_log.write(t, frame);
     if (!m_firmware) return {};
-    return m_firmware->receive(frame, t);
+    std::vector<Bytes> replies = m_firmware->receive(frame, t);
+    // What the Wi-Fi module found at fault in these bytes, by name.
+    for (const ModuleProblemReport& p : m_firmware->takeWifiModuleProblems())
+        m_log.problem(moduleProblemName(p.problem), p.detail);
+    return replies;
 }
 
 void SimPrinter::resetStream(Transport t)

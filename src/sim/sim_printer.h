@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bytes.h"
@@ -43,6 +44,9 @@ public:
     void write(Transport t, ByteView frame);
     // The peer on `t` went away.
     void resetStream(Transport t) { m_masks[static_cast<std::size_t>(t)].reset(); }
+    // A frame that departs from a protocol: {"t":ms,"problem":name,"detail":text}. The
+    // detail never holds a key or guard word.
+    void problem(std::string_view name, std::string_view detail);
     void close();
 
 private:

@@ -99,6 +99,20 @@ public:
     }
     RunResult mst(const std::vector<std::string>& args) const { return mst(args, m_via); }
 
+    // The same with `input` on standard input and more environment (MST_TRACE=2, ...).
+    RunResult mst(const std::vector<std::string>& args, const std::string& input,
+                  const std::map<std::string, std::string>& moreEnv) const
+    {
+        std::vector<std::string> all = portArgs(m_via);
+        all.insert(all.end(), args.begin(), args.end());
+        std::map<std::string, std::string> env = {
+            {"MST_USB_ROOT", usbRoot()}, {"MST_PORT_MAP", ""}, {"LC_ALL", "C"}, {"LANG", "C"}};
+        for (const auto& [k, v] : moreEnv) env[k] = v;
+        ChildProcess child;
+        if (!child.start(mstPath(), all, env, input)) return {};
+        return child.finish(120000);
+    }
+
     // Every byte the printer received on `transport` ("serial", "usb", "tcp"), in order.
     std::string receivedHex(const std::string& transport) const
     {
@@ -114,9 +128,23 @@ public:
                 ADD_FAILURE() << "frame log line is not JSON: " << line;
                 continue;
             }
-            if (j["transport"] == transport) all += j["hex"].get<std::string>();
+            // Lines without a frame (the problems the simulator found) are not bytes.
+            if (j.contains("hex") && j["transport"] == transport) all += j["hex"].get<std::string>();
         }
         return all;
+    }
+
+    // The protocol problems the simulator found, "name: detail" each.
+    std::vector<std::string> problems() const
+    {
+        std::ifstream in(logPath(), std::ios::binary);
+        std::vector<std::string> found;
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_discarded() && j.contains("problem"))
+                found.push_back(j["problem"].get<std::string>() + ": " + j.value("detail", std::string()));
+        }
+        return found;
     }
 
     ChildProcess& process() { return m_proc; }

@@ -251,6 +251,98 @@ TEST(PinMask, HidesThePinCharactersOnlyWhereverTheReadsCut)
     EXPECT_EQ(toHex(mask.apply(bytesOf("12"))), "3132");
 }
 
+// ---- The Wi-Fi module behind the printer
+
+const Bytes kPassThroughOn = {0x1B, '[', 'M', 0x01};
+const Bytes kPassThroughOff = {0x1B, '[', 'M', 0x00};
+
+// ESC '[' 'D', the count, the command text.
+Bytes moduleFrame(const std::string& text)
+{
+    Bytes b(4 + text.size());
+    b[0] = 0x1B;
+    b[1] = '[';
+    b[2] = 'D';
+    b[3] = static_cast<uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), b.begin() + 4);
+    return b;
+}
+
+ProtocolSettings moduleSettings()
+{
+    ProtocolSettings s = testSettings();
+    s.unlockGuard = {0x1111, 0x2222};
+    s.loadGuard = 0x3333;
+    s.flashWriteGuard = 0x4444;
+    return s;
+}
+
+TEST(PrinterFirmware, SerialAndUsbPassThroughToTheModuleAndBack)
+{
+    for (Transport t : {Transport::Serial, Transport::Usb}) {
+        SCOPED_TRACE(transportName(t));
+        PrinterFirmware fw(moduleSettings());
+        EXPECT_EQ(join(fw.receive(kPassThroughOn, t)), bytesOf("Sollae Systems WLAN module\r\n"));
+        // In pass-through the printer's own commands are the module's bytes: not answered.
+        EXPECT_TRUE(fw.receive(EC, t).empty());
+        EXPECT_EQ(join(fw.receive(moduleFrame("c 0\r"), t)),
+                  bytesOf("701\r\n01 00 01 06 00 00 00 00 02 00 00 4D 53 54\r\n\r\nOK\r\n"));
+        EXPECT_TRUE(fw.receive(kPassThroughOff, t).empty());
+        EXPECT_EQ(join(fw.receive(EC, t)), bytesOf("1"));
+        // The printer's ESC commands still reach the printer outside pass-through.
+        EXPECT_EQ(join(fw.receive(Bytes{0x1B, 'v'}, t)), cat({bytesOf("RX-A1"), Bytes{0}}));
+        EXPECT_TRUE(fw.takeWifiModuleProblems().empty());
+    }
+}
+
+TEST(PrinterFirmware, TheModuleIsNotReachedOverTcp)
+{
+    PrinterFirmware fw(moduleSettings());
+    EXPECT_TRUE(fw.receive(kPassThroughOn, Transport::Tcp).empty());
+    EXPECT_FALSE(fw.wifiModule().passThrough());
+    EXPECT_EQ(join(fw.receive(EC, Transport::Tcp)), bytesOf("1"));
+}
+
+TEST(PrinterFirmware, RecordFrameInPiecesReachesARecordModule)
+{
+    FirmwareOptions o;
+    o.wifiModule.kind = WifiModuleKind::Inc;
+    PrinterFirmware fw(moduleSettings(), o);
+    ASSERT_EQ(join(fw.receive(kPassThroughOn, Transport::Usb)), bytesOf("INC WLAN module\r\n"));
+    // The read request: ESC '[' STX "11111" CR LF, 1013 spaces, CR LF ETX, in 64-byte writes.
+    Bytes request(1026, ' ');
+    const std::string head = "\x1B[\x02" "11111\r\n";
+    std::copy(head.begin(), head.end(), request.begin());
+    request[1023] = '\r';
+    request[1024] = '\n';
+    request[1025] = 0x03;
+    ASSERT_EQ(request.size(), PrinterFirmware::kMaxCommand);
+    Bytes reply;
+    for (std::size_t at = 0; at < request.size(); at += 64) {
+        const Bytes r = join(fw.receive(ByteView(request).subspan(at, std::min<std::size_t>(64, request.size() - at)),
+                                        Transport::Usb));
+        if (at + 64 < request.size()) {
+            EXPECT_TRUE(r.empty()) << "answered before the frame was whole";
+        }
+        reply.insert(reply.end(), r.begin(), r.end());
+    }
+    ASSERT_EQ(reply.size(), 8u + 1013u + 3u);
+    EXPECT_EQ(textOf(ByteView(reply).first(8)), "\x02" "11111\r\n");
+    EXPECT_EQ(textOf(ByteView(reply).subspan(8 + 14, 7)), "MST-SIM"); // the SSID field
+    EXPECT_EQ(textOf(ByteView(reply).last(3)), "\r\n\x03");
+}
+
+TEST(PrinterFirmware, ModuleProblemsAreTakenOnce)
+{
+    PrinterFirmware fw(moduleSettings());
+    fw.receive(kPassThroughOn, Transport::Serial);
+    fw.receive(moduleFrame("u 0000 0000\r"), Transport::Serial);
+    const auto problems = fw.takeWifiModuleProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].problem, ModuleProblem::BadGuard);
+    EXPECT_TRUE(fw.takeWifiModuleProblems().empty());
+}
+
 TEST(PrinterFirmware, EmulationNames)
 {
     struct {

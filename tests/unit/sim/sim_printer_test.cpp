@@ -77,6 +77,28 @@ TEST(FrameLog, PinIsNeverLoggedInClearAndEachStreamKeepsItsOwnFrame)
     EXPECT_EQ(hex, (std::vector<std::string>{"1B627405902A", "31323334", "2A2A2A"}));
 }
 
+TEST(FrameLog, ProblemLinesNameTheProblemAndStayJson)
+{
+    const test::TempDir dir;
+    const std::filesystem::path path = std::filesystem::path(dir.path()) / "frames.jsonl";
+    {
+        FrameLog log;
+        std::string error;
+        ASSERT_TRUE(log.open(path.string(), error)) << error;
+        log.write(Transport::Serial, Bytes{0x1B, '[', 'M', 0x01});
+        log.problem("wrong guard word", "unlock \"quoted\" \\ and \x01\xC3");
+    }
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["hex"], "1B5B4D01");
+    EXPECT_FALSE(lines[1].contains("hex")); // no frame: readers of frames skip it
+    EXPECT_EQ(lines[1]["problem"], "wrong guard word");
+    EXPECT_EQ(lines[1]["detail"], "unlock \"quoted\" \\ and \x01\u00c3");
+    EXPECT_TRUE(lines[1]["t"].is_number_unsigned());
+}
+
 TEST(FrameLog, UnwritablePathIsAClearError)
 {
     FrameLog log;

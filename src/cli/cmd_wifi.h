@@ -1,0 +1,72 @@
+#pragma once
+// What the `mst wifi` commands share: the module's link opened as the Wi-Fi settings window
+// opens it ("Open Port": the printer's serial or USB port, pass-through, identification), and
+// the settings printed by get and set.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+#include "core/clock.h"
+#include "core/protocol_settings.h"
+#include "link/link_factory.h"
+#include "wifi/module_channel.h"
+#include "wifi/module_read_flow.h"
+
+namespace mst::cli {
+
+// The module behind the printer of --port (COMn, a tty path or USB), as "Open Port" reaches
+// it: the line settings checked as the window checks them, the port opened, 500 ms, then the
+// pass-through switch and the identification. close() (also on destruction) leaves
+// pass-through and closes the port, as "Close Port" does.
+class ModuleSession {
+public:
+    explicit ModuleSession(Clock& clock) : m_clock(clock) {}
+    ~ModuleSession() { close(); }
+    ModuleSession(const ModuleSession&) = delete;
+    ModuleSession& operator=(const ModuleSession&) = delete;
+
+    // Ok when the module answered; otherwise the failure has been reported (message, detail,
+    // exit code) and the port is closed again.
+    ExitCode open(const GlobalOptions& g);
+    void close();
+
+    wifi::ModuleChannel& channel() { return *m_channel; }
+    wifi::ModuleKind kind() const { return m_id.kind; }
+    const wifi::Identification& identification() const { return m_id; }
+    Clock& clock() { return m_clock; }
+
+private:
+    Clock& m_clock;
+    std::optional<ProtocolSettings> m_settings;
+    std::unique_ptr<SystemPortLinks> m_links;
+    PortKind m_linkKind = PortKind::None;
+    std::unique_ptr<wifi::ModuleChannel> m_channel;
+    wifi::Identification m_id;
+    bool m_passThrough = false;
+};
+
+// Checks made before any port is opened: the window refuses data bits 7 with parity NONE.
+std::optional<ExitCode> refuseLineSettings(const GlobalOptions& g);
+
+// "element", "quatech", "inc", "other".
+std::string_view moduleKindName(wifi::ModuleKind kind);
+
+// {"kind","firmwareLevel","identification"}; the level of element modules only (null for
+// record modules).
+nlohmann::ordered_json moduleJson(const ModuleSession& session, std::optional<wifi::ModuleFirmwareLevel> level);
+
+// Every field of a record module's record that its kind holds, by record name, with values as
+// the set options take them. Keys, the WPA key and the EAP password show as "(N bytes)" unless
+// `showSecrets`.
+nlohmann::ordered_json recordSettingsJson(const wifi::WifiSettings& record, wifi::ModuleKind kind, bool showSecrets);
+
+// An element module's settings under the record's names (the module keeps no record): what
+// the window shows after a read. `macText` from the information block (empty: not read).
+nlohmann::ordered_json elementSettingsJson(const wifi::WifiState& state, const std::string& macText, bool showSecrets);
+
+// The settings as get and set print them: the JSON object, or "NAME: value" lines.
+int printSettings(const GlobalOptions& g, const nlohmann::ordered_json& module, const nlohmann::ordered_json& settings);
+
+} // namespace mst::cli

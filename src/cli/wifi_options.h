@@ -1,0 +1,153 @@
+#pragma once
+// The Wi-Fi setting options of `mst wifi set`, the secrets that go with them, and how both
+// become the changes they ask for and then a settings record. Kept apart from the commands so
+// that `mst net save` takes the same options for a network device: addWifiSetOptions()
+// registers them (with exactly these names), readWifiSecrets() reads the keys, passphrase and
+// EAP password (never from the command line), parseWifiEdit() checks what needs no device,
+// and planRecordSave() maps the changes onto a record the way the settings window would.
+//
+// Secrets are never part of a message, a detail or a trace: refusals name the secret
+// (`wpa`, `wep2`), never its value.
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "core/text.h"
+#include "wifi/module_write_flow.h"
+#include "wifi/wifi_settings.h"
+#include "wifi/wifi_validation.h"
+
+namespace mst::cli {
+
+// Why a change cannot be made: the window's own message where it has one (the validation
+// texts, "Data Bits=7, Parity=NONE is not supported", ...), else one of this program; the
+// English detail says what to do. Usage (2) unless a file could not be read (7).
+struct WifiRefusal {
+    std::string message;
+    std::string detail;
+    ExitCode code = ExitCode::Usage;
+};
+
+// The options as given (nothing: not given). --from-json fills those the command line left out.
+struct WifiSetOptions {
+    std::optional<std::string> ssid, mode, dhcp, ip, netmask, gateway, dns, encryption, auth, wpa, cipher;
+    std::optional<long> port; // the printer's TCP port in the module's settings
+    std::optional<int> channel;
+    std::optional<std::string> band, country, keyFormat;
+    std::optional<int> keyId;
+    std::optional<std::string> eap, eapIdentity, caCert, clientCert, privateKey, fastProvisioning;
+    std::optional<int> fastServers;
+    // Only from --from-json: the window's LPD controls.
+    std::optional<bool> lpdEnable;
+    std::optional<std::string> lpdQueue;
+
+    std::optional<std::string> secretsFile; // --secrets-file F ('-': standard input)
+};
+
+// Adds --ssid ... --fast-servers and --secrets-file to `cmd`. Values of a fixed set are checked
+// by the parser (exit 2).
+void addWifiSetOptions(CLI::App& cmd, WifiSetOptions& o);
+
+// Fills the options that are not given from a JSON object in the form `mst wifi get --json`
+// prints (the whole output or its "settings" object): record names as keys, values as get
+// shows them. Read-only fields (Version, MacAddress, FEATURELEVEL) and secrets shown as
+// "(N bytes)" are skipped; a secret with any other value is refused (secrets come from
+// --secrets-file), as is a name the record does not have.
+std::optional<WifiRefusal> mergeJsonSettings(const std::string& path, WifiSetOptions& o);
+
+// The secrets of key=value lines: wep1 .. wep4, wpa, eap-password. Wiped when destroyed.
+struct WifiSecrets {
+    std::array<std::optional<std::string>, 4> wep;
+    std::optional<std::string> wpa;
+    std::optional<std::string> eapPassword;
+
+    WifiSecrets() = default;
+    WifiSecrets(const WifiSecrets&) = delete;
+    WifiSecrets& operator=(const WifiSecrets&) = delete;
+    WifiSecrets(WifiSecrets&& other) noexcept;
+    WifiSecrets& operator=(WifiSecrets&& other) noexcept;
+    ~WifiSecrets();
+    bool any() const;
+};
+
+// Reads `path` ('-': standard input), at most 64 KiB. Blank lines and lines starting with '#'
+// are skipped; a final CR of a line is not part of its value.
+std::optional<WifiRefusal> readWifiSecrets(const std::string& path, WifiSecrets& out);
+// The same on text already read.
+std::optional<WifiRefusal> parseWifiSecrets(std::string_view text, WifiSecrets& out);
+
+// ---- The changes, in the window's terms
+
+enum class WpaChoice { None, WpaPsk, Wpa2Psk, WpaEnt, Wpa2Ent, Auto };
+enum class CipherChoice { None, Tkip, Aes, TkipAes, Auto };
+enum class BandChoice { Auto, Ghz24, Ghz5 };
+
+struct WifiEdit {
+    std::optional<std::string> ssid;
+    std::optional<int> mode;    // Wi-Fi Mode index: 0 adhoc, 1 infrastructure, 2 SoftAP
+    std::optional<int> channel; // a channel number: 1..14 or a 5 GHz channel
+    std::optional<bool> dhcp;
+    std::optional<wifi::Ipv4> ip, netmask, gateway, dns;
+    std::optional<long> tcpPort;
+    std::optional<int> encryption; // Wi-Fi Encryption index (wifi::EncryptionIndex)
+    std::optional<int> auth;       // Wi-Fi Authentication index
+    std::optional<WpaChoice> wpa;
+    std::optional<CipherChoice> cipher;
+    std::optional<BandChoice> band;
+    std::optional<std::string> country; // a code of the country table, upper case
+    std::optional<wifi::KeyFormat> keyFormat;
+    std::optional<int> keyId; // 1..4
+    std::optional<int> eap;   // EAPTYPE (wifi::EapType)
+    std::optional<std::string> eapIdentity, caCert, clientCert, privateKey;
+    std::optional<int> fastProvisioning; // 0 unauthenticated, 1 authenticated, 2 either
+    std::optional<int> fastServers;      // 1..255
+    std::optional<bool> lpdEnable;
+    std::optional<std::string> lpdQueue;
+    WifiSecrets secrets;
+
+    bool enterpriseGiven() const;
+    bool empty() const;
+};
+
+// Forms and the checks that need no device: addresses, the channel (1 to 14, or a 5 GHz
+// channel; in the country's set when --country is given), the country code, the TCP port,
+// the lengths the window's edits and validation allow, the characters of a HEX key. The
+// secrets move into the result.
+std::optional<WifiRefusal> parseWifiEdit(const WifiSetOptions& o, WifiSecrets&& secrets, WifiEdit& out);
+
+// ---- Names shared with `mst wifi get`
+
+// Option values of the lists ("adhoc", "wep64", "open", "wpa2-psk", "tkip+aes", "2.4", "peap",
+// "either"); the record's digits are list indices unless the kind codes them (WPAAUTH,
+// WPAENC, BAND).
+const std::vector<std::string>& modeNames();           // adhoc infrastructure softap
+const std::vector<std::string>& encryptionNames();     // none wep64 wep128 wpa 802.1x
+const std::vector<std::string>& authenticationNames(); // none open shared both
+const std::vector<std::string>& eapNames();            // none peap tls ttls leap fast
+const std::vector<std::string>& fastProvisioningNames();
+std::string_view wpaChoiceName(WpaChoice c);
+std::string_view cipherChoiceName(CipherChoice c);
+std::string_view bandChoiceName(BandChoice c);
+// What a record module's WPAAUTH, WPAENC and BAND characters stand for, by kind; nothing for
+// a character the kind does not use.
+std::optional<WpaChoice> recordWpaChoice(wifi::ModuleKind kind, char code);
+std::optional<CipherChoice> recordCipherChoice(wifi::ModuleKind kind, char code);
+std::optional<BandChoice> recordBandChoice(wifi::ModuleKind kind, char code);
+
+// ---- Onto a record, as the window does it
+
+// A record module's save: `entry0` is the record as read (the keys of QUATECH and other
+// modules already cleared by an English read); on success it holds what the window keeps in
+// entry 0 before the save (typed keys, enterprise settings) and `values` what its controls
+// show. Only the given changes are made, with what the window's rules change along with them;
+// a change the window would not allow (a disabled control, an entry the module's lists do not
+// offer, a value the window would correct) is refused. The checks of the save itself
+// (buildSaveRecord) come after this.
+std::optional<WifiRefusal> planRecordSave(wifi::WifiSettings& entry0, wifi::ModuleKind kind, UiLanguage language,
+                                          const WifiEdit& edit, wifi::RecordSaveValues& values);
+
+} // namespace mst::cli
