@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include "core/clock.h"
@@ -22,6 +23,7 @@ QString q(std::string_view s)
 QtHost::~QtHost()
 {
     setWaitCursor(false);
+    for (auto& n : m_notifiers) delete n.second;
 }
 
 QWidget* QtHost::ownerFor(ui::Dialog* parent) const
@@ -157,6 +159,25 @@ bool QtHost::shellOpen(std::string_view target)
 Clock& QtHost::clock()
 {
     return SystemClock::instance();
+}
+
+void QtHost::watchReadable(int fd, std::function<void()> onReadable)
+{
+    unwatchReadable(fd);
+    auto* n = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
+    m_notifiers[fd] = n;
+    QObject::connect(n, &QSocketNotifier::activated, n, [callback = std::move(onReadable)] { callback(); });
+}
+
+void QtHost::unwatchReadable(int fd)
+{
+    auto it = m_notifiers.find(fd);
+    if (it == m_notifiers.end()) return;
+    // The callback being run may be this notifier's own: delete it once control is back in
+    // the event loop, and hear nothing more from it meanwhile.
+    it->second->setEnabled(false);
+    it->second->deleteLater();
+    m_notifiers.erase(it);
 }
 
 void QtHost::dialogDestroyed(ui::Dialog& dialog)

@@ -6,6 +6,7 @@
 
 #include "ui/host.h"
 
+class QSocketNotifier;
 class QWidget;
 
 namespace mst::qt {
@@ -31,6 +32,8 @@ public:
     bool shellOpen(std::string_view target) override;
     Clock& clock() override;
     void dialogDestroyed(ui::Dialog& dialog) override;
+    void watchReadable(int fd, std::function<void()> onReadable) override;
+    void unwatchReadable(int fd) override;
 
     // The view showing `dialog`, or null when it is not shown.
     QtDialogView* viewOf(const ui::Dialog& dialog) const;
@@ -40,6 +43,7 @@ private:
     QWidget* ownerFor(ui::Dialog* parent) const;
 
     std::map<const ui::Dialog*, QtDialogView*> m_views;
+    std::map<int, QSocketNotifier*> m_notifiers;
     bool m_waitCursor = false;
 };
 

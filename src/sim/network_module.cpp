@@ -54,7 +54,10 @@ std::optional<Bytes> NetworkModule::handle(ByteView datagram)
     if (!h.magicOk() || h.isReply()) return std::nullopt;
     if (h.command() == static_cast<uint8_t>(ConfigCommand::Search)) {
         ++m_searches;
-        return reply(ConfigCommand::Search, ConfigStatus::Done);
+        // The reply only changes with a write: a crowd of modules answering a search must not
+        // derive their PSKs again for every request.
+        if (!m_searchReply) m_searchReply = reply(ConfigCommand::Search, ConfigStatus::Done);
+        return m_searchReply;
     }
     if (h.command() != static_cast<uint8_t>(ConfigCommand::Write) || h.mac() != m_id.mac) return std::nullopt;
 
@@ -85,6 +88,7 @@ std::optional<Bytes> NetworkModule::handle(ByteView datagram)
         written.versionMinor = m_config.versionMinor;
         written.replyAddress = 0;
         m_config = written;
+        m_searchReply.reset();
     }
     return reply(ConfigCommand::Write, status);
 }
