@@ -182,12 +182,18 @@ public:
         for (int i = 0; i < 3; ++i) id.version[static_cast<std::size_t>(i)] = static_cast<uint8_t>(v[i]);
 
         netcfg::DeviceConfig config;
+        // A Wi-Fi product in infrastructure mode on channel 6 at 10.1.0.N/16 (N counting with
+        // the modules unless the configuration file gives an address).
         config.productCode = 0x15;
-        config.localIp = 0x7F000001;
-        config.subnetMask = 0xFF000000;
+        config.subnetMask = 0xFFFF0000;
+        config.gateway = 0x0A01FFFE;
+        config.wifiFlags = 0x61;
+        const std::string ssid = "SimModule";
+        std::copy(ssid.begin(), ssid.end(), config.ssid.begin());
         config.ports[0].present = true;
         config.ports[0].setLocalPort(1470);
         if (!m_configPath.empty() && !loadModuleConfig(m_configPath, config, error)) return false;
+        const bool numbered = config.localIp == 0;
 
         auto colon = m_address.rfind(':');
         unsigned long port = 0;
@@ -204,7 +210,9 @@ public:
             for (uint8_t b : id.mac) n = n << 8 | b;
             n += i;
             for (int b = 5; b >= 0; --b, n >>= 8) each.mac[static_cast<std::size_t>(b)] = static_cast<uint8_t>(n);
-            NetworkModule& m = m_devices.modules.emplace_back(each, config, *settings.settings);
+            netcfg::DeviceConfig own = config;
+            if (numbered) own.localIp = 0x0A010000u + i + 1;
+            NetworkModule& m = m_devices.modules.emplace_back(each, own, *settings.settings);
             if (m_writeStatus >= 0) m.forceWriteStatus(static_cast<uint8_t>(m_writeStatus));
             m.setDoNotStoreFlag(m_noStore);
         }
