@@ -41,6 +41,7 @@ public:
 
 private:
     QWidget* ownerFor(ui::Dialog* parent) const;
+    void resumeWatch(int fd, QSocketNotifier* notifier);
 
     std::map<const ui::Dialog*, QtDialogView*> m_views;
     std::map<int, QSocketNotifier*> m_notifiers;
