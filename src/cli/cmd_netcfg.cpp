@@ -1,7 +1,5 @@
 // mst netcfg decode: a received configuration-protocol datagram as JSON, for debugging
 // modules. Fields that carry keys, passphrases or passwords are shown by length only.
-#include <arpa/inet.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
+#include "cli/netcfg_json.h"
 #include "core/bytes.h"
 #include "core/protocol_settings.h"
 #include "netcfg/config_element.h"
@@ -21,12 +20,6 @@ namespace mst::cli {
 namespace {
 
 using nlohmann::json;
-
-std::string ipText(uint32_t a)
-{
-    return std::to_string(a >> 24) + "." + std::to_string(a >> 16 & 0xFF) + "." + std::to_string(a >> 8 & 0xFF) +
-           "." + std::to_string(a & 0xFF);
-}
 
 std::string macText(const netcfg::Mac& m) { return toHex(m, ":"); }
 
@@ -39,8 +32,6 @@ bool secretElement(const netcfg::ElementView& e)
     return e.is(netcfg::ElementType::Password) ||
            (e.is(netcfg::ElementType::Wifi) && e.index >= kFirstKey && e.index <= kLastKey);
 }
-
-std::string masked(std::size_t n) { return "(" + std::to_string(n) + " bytes)"; }
 
 ExitCode runDecode(const std::string& path, const GlobalOptions& g)
 {
@@ -99,7 +90,7 @@ ExitCode runDecode(const std::string& path, const GlobalOptions& g)
             elements.push_back({{"type", e.type},
                                 {"index", e.index},
                                 {"length", e.length},
-                                {"data", secretElement(e) ? masked(e.body.size()) : toHex(e.body)}});
+                                {"data", secretElement(e) ? maskedLength(e.body.size()) : toHex(e.body)}});
             break;
         }
     }
@@ -112,32 +103,7 @@ ExitCode runDecode(const std::string& path, const GlobalOptions& g)
     }
     netcfg::DeviceConfig c;
     netcfg::DecodeElements(stream, c);
-    auto text = [](ByteView b) {
-        std::string s;
-        for (uint8_t x : b) {
-            if (x == 0) break;
-            s += static_cast<char>(x);
-        }
-        return s;
-    };
-    json ports = json::array();
-    for (std::size_t i = 0; i < 4; ++i)
-        if (c.ports[i].present)
-            ports.push_back({{"port", i}, {"localPort", c.ports[i].localPort()}, {"mode", c.ports[i].portMode()}});
-    out["config"] = {{"productCode", c.productCode},
-                     {"productCodeExt", c.productCodeExt},
-                     {"localIp", ipText(c.localIp)},
-                     {"subnetMask", ipText(c.subnetMask)},
-                     {"gateway", ipText(c.gateway)},
-                     {"dnsServer", ipText(c.dnsServer)},
-                     {"options", c.options},
-                     {"ports", ports},
-                     {"hasIo", c.hasIo},
-                     {"hasWifi", c.hasWifi},
-                     {"wifiFlags", c.wifiFlags},
-                     {"ssid", text(c.ssid)},
-                     {"wpaPassphrase", masked(text(c.wpaPassphrase).size())},
-                     {"password", masked(c.password.size())}};
+    out["config"] = moduleConfigJson(c);
     printJson(out, 2);
     return ExitCode::Ok;
 }

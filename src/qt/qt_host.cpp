@@ -5,10 +5,13 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 
 #include "core/clock.h"
 #include "qt/qt_dialog_view.h"
+#include "qt/sleep_pump.h"
 
 namespace mst::qt {
 
@@ -22,6 +25,7 @@ QString q(std::string_view s)
 QtHost::~QtHost()
 {
     setWaitCursor(false);
+    for (auto& n : m_notifiers) delete n.second;
 }
 
 QWidget* QtHost::ownerFor(ui::Dialog* parent) const
@@ -159,6 +163,48 @@ bool QtHost::shellOpen(std::string_view target)
 Clock& QtHost::clock()
 {
     return SystemClock::instance();
+}
+
+void QtHost::watchReadable(int fd, std::function<void()> onReadable)
+{
+    unwatchReadable(fd);
+    auto* n = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
+    m_notifiers[fd] = n;
+    QObject::connect(n, &QSocketNotifier::activated, n, [this, fd, n, callback = std::move(onReadable)] {
+        if (sleepPumpActive()) {
+            // An operation of this program is waiting, and Qt's GLib event loop delivers socket
+            // notifications even to a pass that excludes them: hear nothing until the wait is
+            // over, then let the notifier report what is still waiting.
+            n->setEnabled(false);
+            resumeWatch(fd, n);
+            return;
+        }
+        callback();
+    });
+}
+
+void QtHost::resumeWatch(int fd, QSocketNotifier* n)
+{
+    QTimer::singleShot(0, n, [this, fd, n] {
+        auto it = m_notifiers.find(fd);
+        if (it == m_notifiers.end() || it->second != n) return; // unwatched meanwhile
+        if (sleepPumpActive()) {
+            resumeWatch(fd, n);
+            return;
+        }
+        n->setEnabled(true);
+    });
+}
+
+void QtHost::unwatchReadable(int fd)
+{
+    auto it = m_notifiers.find(fd);
+    if (it == m_notifiers.end()) return;
+    // The callback being run may be this notifier's own: delete it once control is back in
+    // the event loop, and hear nothing more from it meanwhile.
+    it->second->setEnabled(false);
+    it->second->deleteLater();
+    m_notifiers.erase(it);
 }
 
 void QtHost::dialogDestroyed(ui::Dialog& dialog)

@@ -6,6 +6,7 @@
 
 #include "ui/host.h"
 
+class QSocketNotifier;
 class QWidget;
 
 namespace mst::qt {
@@ -33,6 +34,8 @@ public:
     bool shellOpen(std::string_view target) override;
     Clock& clock() override;
     void dialogDestroyed(ui::Dialog& dialog) override;
+    void watchReadable(int fd, std::function<void()> onReadable) override;
+    void unwatchReadable(int fd) override;
 
     // The view showing `dialog`, or null when it is not shown.
     QtDialogView* viewOf(const ui::Dialog& dialog) const;
@@ -40,8 +43,10 @@ public:
 
 private:
     QWidget* ownerFor(ui::Dialog* parent) const;
+    void resumeWatch(int fd, QSocketNotifier* notifier);
 
     std::map<const ui::Dialog*, QtDialogView*> m_views;
+    std::map<int, QSocketNotifier*> m_notifiers;
     bool m_waitCursor = false;
 };
 

@@ -1,6 +1,8 @@
 #include "sim/network_module.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 #include "core/trace.h"
 #include "netcfg/config_element.h"
@@ -9,6 +11,54 @@
 namespace mst::sim {
 
 using namespace mst::netcfg;
+
+namespace {
+// Puts `data` into the element `type`/`index` of a stream (same length) and renews its CRC.
+void setElementData(Bytes& stream, ElementType type, uint8_t index, ByteView data)
+{
+    ElementWalker walker(stream);
+    ElementView e;
+    while (walker.next(e) == ElementWalker::Step::Element) {
+        if (!e.is(type) || e.index != index || e.body.size() < data.size()) continue;
+        std::copy(data.begin(), data.end(), stream.begin() + static_cast<std::ptrdiff_t>(e.offset + 4));
+        const uint16_t crc = Crc16AugCcitt(ByteView(stream).subspan(e.offset, e.length - 2));
+        writeLe16(stream, e.offset + e.length - 2, crc);
+        return;
+    }
+}
+
+// Encoding a Wi-Fi product's record derives its PSK (4096 rounds of PBKDF2). A crowd of
+// simulated modules whose settings differ only in their MAC and address shares one encoding,
+// so hundreds of them answer a search within its window. (The MAC is not among the encoded
+// elements; the address is put into element 3/0 of the shared one.)
+Bytes encodedElements(const DeviceConfig& config, const ProtocolSettings& settings)
+{
+    struct Entry {
+        DeviceConfig config;
+        std::array<char, 14> wifiExtraDefault;
+        Bytes encoded;
+    };
+    static std::mutex mutex;
+    static std::deque<Entry> memo;
+    DeviceConfig key = config;
+    key.mac = {};
+    key.localIp = 0;
+    std::lock_guard lock(mutex);
+    auto found = std::find_if(memo.begin(), memo.end(), [&](const Entry& e) {
+        return e.config == key && e.wifiExtraDefault == settings.wifiExtraDefault;
+    });
+    if (found == memo.end()) {
+        memo.push_back({key, settings.wifiExtraDefault, EncodeElements(key, settings)});
+        if (memo.size() > 16) memo.pop_front();
+        found = memo.end() - 1;
+    }
+    Bytes encoded = found->encoded;
+    const std::array<uint8_t, 4> ip{static_cast<uint8_t>(config.localIp >> 24), static_cast<uint8_t>(config.localIp >> 16),
+                                    static_cast<uint8_t>(config.localIp >> 8), static_cast<uint8_t>(config.localIp)};
+    setElementData(encoded, ElementType::Address, 0, ip);
+    return encoded;
+}
+} // namespace
 
 NetworkModule::NetworkModule(Identity id, DeviceConfig config, ProtocolSettings settings)
     : m_id(id), m_config(std::move(config)), m_settings(settings)
@@ -34,7 +84,7 @@ Bytes NetworkModule::reply(ConfigCommand command, ConfigStatus status) const
     std::copy(m_id.mac.begin(), m_id.mac.end(), e1.begin());
     std::copy(m_config.element1Tail.begin(), m_config.element1Tail.end(), e1.begin() + 6);
     appendElement(stream, ElementType::MacBlock, 0, e1);
-    Bytes rest = EncodeElements(m_config, m_settings);
+    Bytes rest = encodedElements(m_config, m_settings);
     // Drop the encoder's type-0 filler and add one again if the whole stream needs it.
     constexpr std::size_t kFillerLength = kMinElementLength;
     if (rest.size() >= kFillerLength && rest.size() % 256 == kFillerLength &&
@@ -54,7 +104,10 @@ std::optional<Bytes> NetworkModule::handle(ByteView datagram)
     if (!h.magicOk() || h.isReply()) return std::nullopt;
     if (h.command() == static_cast<uint8_t>(ConfigCommand::Search)) {
         ++m_searches;
-        return reply(ConfigCommand::Search, ConfigStatus::Done);
+        // The reply only changes with a write: a crowd of modules answering a search must not
+        // derive their PSKs again for every request.
+        if (!m_searchReply) m_searchReply = reply(ConfigCommand::Search, ConfigStatus::Done);
+        return m_searchReply;
     }
     if (h.command() != static_cast<uint8_t>(ConfigCommand::Write) || h.mac() != m_id.mac) return std::nullopt;
 
@@ -85,6 +138,7 @@ std::optional<Bytes> NetworkModule::handle(ByteView datagram)
         written.versionMinor = m_config.versionMinor;
         written.replyAddress = 0;
         m_config = written;
+        m_searchReply.reset();
     }
     return reply(ConfigCommand::Write, status);
 }

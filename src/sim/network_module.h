@@ -30,7 +30,11 @@ public:
     // codes are not its own.
     void forceWriteStatus(std::optional<uint8_t> status) { m_forcedStatus = status; }
     // Header byte 5 bit 1 on replies: "do not store this stream".
-    void setDoNotStoreFlag(bool on) { m_doNotStore = on; }
+    void setDoNotStoreFlag(bool on)
+    {
+        m_doNotStore = on;
+        m_searchReply.reset();
+    }
 
     // The reply to one datagram, or nothing when the module ignores it (not a request of
     // the protocol, a write for another module, a body that does not decipher and decode).
@@ -52,6 +56,7 @@ private:
     std::optional<uint8_t> m_forcedStatus;
     bool m_doNotStore = false;
     std::optional<netcfg::DeviceConfig> m_lastWritten;
+    std::optional<Bytes> m_searchReply; // the answer to a search until the next applied write
     unsigned m_searches = 0, m_writes = 0;
 };
 

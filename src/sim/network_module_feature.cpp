@@ -1,6 +1,6 @@
-// mst-sim as a network module of the configuration protocol on UDP: it answers search and
-// write requests on the address and port it is given (127.0.0.1:50005 in tests, or inside a
-// network namespace the test made).
+// mst-sim as network modules of the configuration protocol on UDP: one or many modules answer
+// search and write requests on the address and port they are given (127.0.0.1:50005 in
+// tests, or 0.0.0.0:50005 inside a network namespace the test made).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,6 +17,8 @@
 #include "core/trace.h"
 #include "core/unique_fd.h"
 #include "netcfg/config_exchange.h"
+#include "netcfg/net_settings.h"
+#include "sim/network_devices.h"
 #include "sim/network_module.h"
 #include "sim/sim_feature.h"
 
@@ -143,6 +145,10 @@ public:
             ->group(g);
         app.add_flag("--netmod-no-store", m_noStore, "set the do-not-store bit (header byte 5 bit 1) in replies")
             ->group(g);
+        app.add_option("--netmod-count", m_count,
+                       "answer as this many modules (MACs counting up from --netmod-mac; default 1)")
+            ->check(CLI::Range(1, 4096))
+            ->group(g);
     }
 
     bool start(EventLoop& loop, std::string& error) override
@@ -176,49 +182,52 @@ public:
         for (int i = 0; i < 3; ++i) id.version[static_cast<std::size_t>(i)] = static_cast<uint8_t>(v[i]);
 
         netcfg::DeviceConfig config;
+        // A Wi-Fi product in infrastructure mode on channel 6 at 10.1.0.N/16 (N counting with
+        // the modules unless the configuration file gives an address).
         config.productCode = 0x15;
-        config.localIp = 0x7F000001;
-        config.subnetMask = 0xFF000000;
+        config.subnetMask = 0xFFFF0000;
+        config.gateway = 0x0A01FFFE;
+        config.wifiFlags = 0x61;
+        const std::string ssid = "SimModule";
+        std::copy(ssid.begin(), ssid.end(), config.ssid.begin());
         config.ports[0].present = true;
         config.ports[0].setLocalPort(1470);
         if (!m_configPath.empty() && !loadModuleConfig(m_configPath, config, error)) return false;
+        const bool numbered = config.localIp == 0;
 
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
         auto colon = m_address.rfind(':');
         unsigned long port = 0;
-        if (colon == std::string::npos || !parseNumber(m_address.substr(colon + 1), 65535, port) ||
-            ::inet_pton(AF_INET, m_address.substr(0, colon).c_str(), &sa.sin_addr) != 1) {
+        const auto host = colon == std::string::npos ? std::nullopt : netcfg::parseIpv4(m_address.substr(0, colon));
+        if (!host || !parseNumber(m_address.substr(colon + 1), 65535, port)) {
             error = "--netmod-udp takes an IPv4 address and a port, such as 127.0.0.1:50005";
             return false;
         }
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        m_fd.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        int one = 1;
-        if (!m_fd || ::setsockopt(m_fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-            ::bind(m_fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-            error = "cannot bind UDP " + m_address + ": " + std::strerror(errno);
-            return false;
+        if (!m_devices.socket.open({*host, static_cast<uint16_t>(port)}, error)) return false;
+        for (unsigned i = 0; i < m_count; ++i) {
+            NetworkModule::Identity each = id;
+            // The MAC counts up from the one given, carrying into the bytes before.
+            uint64_t n = 0;
+            for (uint8_t b : id.mac) n = n << 8 | b;
+            n += i;
+            for (int b = 5; b >= 0; --b, n >>= 8) each.mac[static_cast<std::size_t>(b)] = static_cast<uint8_t>(n);
+            netcfg::DeviceConfig own = config;
+            if (numbered) own.localIp = 0x0A010000u + i + 1;
+            NetworkModule& m = m_devices.modules.emplace_back(each, own, *settings.settings);
+            if (m_writeStatus >= 0) m.forceWriteStatus(static_cast<uint8_t>(m_writeStatus));
+            m.setDoNotStoreFlag(m_noStore);
         }
-        m_module.emplace(id, config, *settings.settings);
-        if (m_writeStatus >= 0) m_module->forceWriteStatus(static_cast<uint8_t>(m_writeStatus));
-        m_module->setDoNotStoreFlag(m_noStore);
-        socklen_t len = sizeof sa;
-        ::getsockname(m_fd.get(), reinterpret_cast<sockaddr*>(&sa), &len);
-        char host[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &sa.sin_addr, host, sizeof host);
-        std::printf("netmod: listening %s:%u\n", host, static_cast<unsigned>(ntohs(sa.sin_port)));
+        const auto local = m_devices.socket.local();
+        std::printf("netmod: listening %s:%u\n", netcfg::ipv4Text(local.address).c_str(), static_cast<unsigned>(local.port));
         std::fflush(stdout);
         m_loop = &loop;
-        loop.watch(m_fd.get(), POLLIN, [this](short) { onReadable(); });
+        loop.watch(m_devices.socket.fd(), POLLIN, [this](short) { m_devices.pump(); });
         return true;
     }
 
     void stop() override
     {
-        if (!m_fd) return;
-        if (m_loop) m_loop->unwatch(m_fd.get());
-        m_fd.reset();
+        if (!m_devices.socket.isOpen()) return;
+        if (m_loop) m_loop->unwatch(m_devices.socket.fd());
     }
 
 private:
@@ -228,29 +237,12 @@ private:
         return s;
     }
 
-    void onReadable()
-    {
-        // Drain what is queued, a bounded number per wake-up.
-        for (int i = 0; i < 64; ++i) {
-            uint8_t buf[netcfg::kMaxDatagram + 1];
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            ssize_t n = ::recvfrom(m_fd.get(), buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 0) return;
-            auto reply = m_module->handle(ByteView(buf, static_cast<std::size_t>(n)));
-            trace::line("netmod: " + std::to_string(n) + "-byte datagram, " +
-                        (reply ? std::to_string(reply->size()) + "-byte reply" : std::string("ignored")));
-            if (reply)
-                ::sendto(m_fd.get(), reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-        }
-    }
-
     std::string m_address, m_macText = "00:30:F9:00:00:01", m_model = "0x15", m_versionText = "1.2.4", m_configPath;
     int m_writeStatus = -1;
     bool m_noStore = false;
-    UniqueFd m_fd;
+    unsigned m_count = 1;
+    SimulatedModules m_devices;
     EventLoop* m_loop = nullptr;
-    std::optional<NetworkModule> m_module;
 };
 
 const RegisterFeature kRegister([] { return std::make_unique<NetworkModuleFeature>(); });

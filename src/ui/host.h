@@ -3,6 +3,7 @@
 // cursor, file and folder choosers, the shell and the clock. The Qt front end implements it
 // with real widgets; tests use ScriptedHost.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,14 @@ public:
 
     // Told by every window as it is destroyed, so that no timer or record points to it.
     virtual void dialogDestroyed(Dialog& /*dialog*/) {}
+
+    // Socket notifications: `onReadable` runs on the windows' thread, from the event loop,
+    // each time `fd` has data to read, until unwatchReadable(fd) (which a callback may call).
+    // Not during a blocking exchange: the sleeps that repaint take no socket notifications,
+    // so they arrive after the handler returns, in order. The descriptor stays the caller's;
+    // watching it again replaces the callback.
+    virtual void watchReadable(int fd, std::function<void()> onReadable) = 0;
+    virtual void unwatchReadable(int fd) = 0;
 };
 
 } // namespace mst::ui

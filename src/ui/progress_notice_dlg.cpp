@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "netcfg/net_texts.h"
+#include "netcfg/network_session.h"
+
 namespace mst::ui {
 
 namespace {
@@ -29,18 +32,17 @@ constexpr PurposeTexts kPurposes[] = {
      {"Save Advanced options settings", "빈타테크 고급 옵션 정보 저장"}},
 };
 
-constexpr Text kSearchDone{"Searching Completed !!!", "프린터 검색이 완료되었습니다."};
-constexpr Text kSearchDoneCaption{"Wi-Fi Printer Searching", "빈타테크 Wi-Fi 프린터 검색"};
-constexpr Text kNothingFound{"Cannot search the Wi-Fi printer.\nPlease check the firewall...",
-                             "빈타테크 프린터를 찾을 수가 없습니다.\n방화벽이 설정되어 있는 지 확인 바랍니다..."};
-constexpr Text kNothingFoundCaption{"Wi-Fi Printer Searching Results...", "빈타테크 Wi-Fi 프린터 검색 결과..."};
-constexpr Text kSaved{"Save Completed !!!", "프린터에 저장이 완료되었습니다."};
-constexpr Text kSavedCaption{"Printer Settings Saved", "빈타테크 Wi-Fi 프린터 정보 저장"};
-constexpr Text kSaveError{"Save Error !!!", "프린터에 저장 시 에러가 발생했습니다."};
-constexpr Text kSaveErrorCaption{"Save Result", "빈타테크 Wi-Fi 프린터 저장 결과"};
+// The results are the network operations' own texts (`mst net` reports them too).
+using netcfg::kSearchSettleMs;
+using netcfg::texts::kNothingFound;
+using netcfg::texts::kNothingFoundCaption;
+using netcfg::texts::kSaved;
+using netcfg::texts::kSavedCaption;
+using netcfg::texts::kSaveError;
+using netcfg::texts::kSaveErrorCaption;
+using netcfg::texts::kSearchDone;
+using netcfg::texts::kSearchDoneCaption;
 
-// A search counts as finished once its handler is done and 1.5 s have passed since.
-constexpr uint32_t kSearchSettleMs = 1500;
 // A printer save waits this many ticks for its confirmation.
 constexpr int kSaveTicks = 6;
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,13 @@ public:
     bool shellOpen(std::string_view target) override;
     Clock& clock() override { return m_clock; }
     void dialogDestroyed(Dialog& dialog) override;
+    void watchReadable(int fd, std::function<void()> onReadable) override;
+    void unwatchReadable(int fd) override;
+
+    // Runs the event loop's socket notifications: calls back every watched descriptor that is
+    // readable, again while any is (at most `maxCalls`). Returns the number of calls.
+    std::size_t deliverReadable(std::size_t maxCalls = 100000);
+    bool watchingReadable(int fd) const { return m_readable.count(fd) != 0; }
 
 private:
     struct Timer {
@@ -96,6 +104,7 @@ private:
     uint64_t m_timerOrder = 0;
     std::vector<Modeless> m_modeless;
     std::vector<std::shared_ptr<MemoryDialogView>> m_topLevel;
+    std::map<int, std::function<void()>> m_readable;
 };
 
 } // namespace mst::ui

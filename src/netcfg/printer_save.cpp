@@ -1,0 +1,175 @@
+#include "netcfg/printer_save.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/trace.h"
+#include "netcfg/net_settings.h"
+#include "netcfg/net_texts.h"
+#include "wifi/key_entry.h"
+#include "wifi/module_texts.h"
+
+namespace mst::netcfg {
+
+namespace {
+constexpr int kWep64 = static_cast<int>(wifi::EncryptionIndex::Wep64);
+constexpr int kWep128 = static_cast<int>(wifi::EncryptionIndex::Wep128);
+constexpr int kWpa = static_cast<int>(wifi::EncryptionIndex::Wpa);
+constexpr std::size_t kMaxSsid = 32;
+constexpr std::size_t kMaxPrinterWpaKey = 32;
+
+uint32_t hostOrder(const wifi::Ipv4& a)
+{
+    return static_cast<uint32_t>(a[0]) << 24 | static_cast<uint32_t>(a[1]) << 16 | static_cast<uint32_t>(a[2]) << 8 |
+           a[3];
+}
+
+template <std::size_t N>
+void putText(std::array<uint8_t, N>& field, std::string_view text)
+{
+    field.fill(0);
+    std::copy_n(text.begin(), std::min(text.size(), N), field.begin());
+}
+
+std::string fieldText(ByteView b)
+{
+    std::string s;
+    for (uint8_t x : b) {
+        if (x == 0) break;
+        s += static_cast<char>(x);
+    }
+    return s;
+}
+
+uint32_t bits(uint32_t flags, int from, int count)
+{
+    return flags >> from & ((1u << count) - 1);
+}
+
+uint32_t withBits(uint32_t flags, int from, int count, uint32_t value)
+{
+    const uint32_t mask = ((1u << count) - 1) << from;
+    return (flags & ~mask) | (value << from & mask);
+}
+} // namespace
+
+std::optional<Text> checkPrinterSave(const NetworkSaveValues& v)
+{
+    const int key = std::clamp(v.keyIndex, 0, 3);
+    const std::size_t n = v.keyInUse.size();
+    const bool hex = v.keyFormat == wifi::KeyFormat::Hex;
+    if (v.encryptionIndex == kWep64 || v.encryptionIndex == kWep128) {
+        const std::size_t hexLength = v.encryptionIndex == kWep64 ? 10 : 26;
+        const std::size_t asciiLength = v.encryptionIndex == kWep64 ? 5 : 13;
+        if (hex && n != hexLength) return texts::kKeyNotMatched[key];
+        if (!hex && n > asciiLength) return texts::kKeyTooLong[key];
+    } else if (v.encryptionIndex == kWpa && v.wpaKey.size() > kMaxPrinterWpaKey) {
+        return texts::kWpaKeyNotLong;
+    }
+    if (v.ssid.size() > kMaxSsid) return texts::kSsidTooLong;
+    if (v.tcpPort < 0 || v.tcpPort > 65535) return wifi::texts::kTcpPortOutOfRange;
+    return std::nullopt;
+}
+
+wifi::WifiSettings buildPrinterSaveRecord(const wifi::WifiSettings& tableRecord, const NetworkSaveValues& v)
+{
+    // Every field the save does not fill stays zero; Version is the printer's own.
+    Bytes zero(wifi::WifiSettings::kSize, 0);
+    const auto& from = tableRecord.bytes();
+    std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(wifi::field::Version.offset), wifi::field::Version.length,
+                zero.begin() + static_cast<std::ptrdiff_t>(wifi::field::Version.offset));
+    wifi::WifiSettings r = *wifi::WifiSettings::fromBytes(zero);
+
+    // MacAddress: the MAC box split at ':'; exactly six parts are joined and upper-cased.
+    std::vector<std::string> parts{""};
+    for (char c : v.macText) {
+        if (c == ':') parts.emplace_back();
+        else parts.back() += c;
+    }
+    std::string joined;
+    for (const auto& p : parts) joined += p;
+    if (auto mac = parts.size() == 6 && joined.size() == 12 ? fromHex(joined) : std::nullopt; mac && mac->size() == 6) {
+        std::array<uint8_t, 6> m{};
+        std::copy(mac->begin(), mac->end(), m.begin());
+        r.setMacAddress(m);
+    }
+
+    r.setSsid(v.ssid);
+    r.setDhcp(v.dhcp);
+    trace::line(v.dhcp ? traces::kDhcpYes : traces::kDhcpNo);
+    r.setIp(v.ip);
+    r.setSubnet(v.subnet);
+    r.setGateway(v.gateway);
+    r.setDns(v.dns);
+    r.setDigit(wifi::field::MODE, v.modeIndex);
+    trace::line(v.modeIndex == 0   ? traces::kAdhoc
+                : v.modeIndex == 1 ? traces::kInfrastructure
+                                   : traces::kUnknownSetting);
+    r.setChannel(v.channelIndex + 1);
+    r.setDigit(wifi::field::ENCRYPTION, v.encryptionIndex);
+    r.setDigit(wifi::field::AUTHENTICATION, v.authIndex);
+    r.setUseKey(std::clamp(v.keyIndex, 0, 3) + 1);
+    if (v.encryptionIndex == kWep64 || v.encryptionIndex == kWep128)
+        r.setKey(std::clamp(v.keyIndex, 0, 3) + 1, wifi::printerKeyValue(v.keyInUse, v.keyFormat));
+    r.setDigit(wifi::field::WPAAUTH, v.wpaAuthIndex);
+    r.setDigit(wifi::field::WPAENC, v.wpaEncIndex);
+    r.setWpaKey(v.wpaKey);
+    r.setTcpPort(v.tcpPort);
+    return r;
+}
+
+DeviceConfig applyModuleSaveValues(DeviceConfig c, const NetworkSaveValues& v)
+{
+    c.localIp = hostOrder(v.ip);
+    c.subnetMask = hostOrder(v.subnet);
+    c.gateway = hostOrder(v.gateway);
+    c.dnsServer = hostOrder(v.dns);
+    putText(c.ssid, v.ssid);
+    c.ports[0].setLocalPort(static_cast<uint16_t>(std::clamp<long>(v.tcpPort, 0, 65535)));
+    // The passphrase field and the PSK field after it take the key as one 64-byte area.
+    putText(c.wpaPassphrase, v.wpaKey);
+    if (v.wpaKey.size() > c.wpaPassphrase.size()) putText(c.wpaPsk, std::string_view(v.wpaKey).substr(c.wpaPassphrase.size()));
+
+    uint32_t f = c.wifiFlags;
+    f = withBits(f, 0, 4, static_cast<uint32_t>(v.modeIndex));
+    f = withBits(f, 4, 4, static_cast<uint32_t>(v.channelIndex + 1));
+    f = withBits(f, 8, 2, v.encryptionIndex >= 0 && v.encryptionIndex <= kWep128 ? static_cast<uint32_t>(v.encryptionIndex) : 0);
+    f = withBits(f, 14, 2, static_cast<uint32_t>(v.authIndex));
+    f = withBits(f, 10, 2, static_cast<uint32_t>(v.keyIndex));
+    if (v.encryptionIndex == kWpa) {
+        f = withBits(f, 16, 1, 0);
+        f = withBits(f, 17, 2, static_cast<uint32_t>(v.wpaAuthIndex));
+        f = withBits(f, 19, 2, static_cast<uint32_t>(v.wpaEncIndex));
+    } else {
+        f = withBits(f, 16, 5, 0);
+    }
+    c.wifiFlags = f;
+    constexpr uint32_t kDhcpBits = 1u << 3 | 1u << 5;
+    c.options = v.dhcp ? c.options | kDhcpBits : c.options & ~kDhcpBits;
+    return c;
+}
+
+void traceModuleSave(const DeviceConfig& c)
+{
+    trace::line("IP=" + ipv4Text(c.localIp));
+    trace::line("Netmask=" + ipv4Text(c.subnetMask));
+    trace::line("Gateway=" + ipv4Text(c.gateway));
+    trace::line("DNS IP=" + ipv4Text(c.dnsServer));
+    trace::line("SSID=" + fieldText(c.ssid));
+    const uint32_t f = c.wifiFlags;
+    trace::line(bits(f, 0, 4) == 0 ? "cctype=adhoc" : "cctype=infrastructure");
+    trace::line("Channel=" + std::to_string(bits(f, 4, 4)));
+    static const char* const kWep[] = {"WEP=None", "WEP=40bit", "WEP=104bit", "WEP=None"};
+    trace::line(kWep[bits(f, 8, 2)]);
+    static const char* const kAuth[] = {"Authentication=None", "Authentication=open system",
+                                        "Authentication=shared key", "Authentication=Both"};
+    trace::line(kAuth[bits(f, 14, 2)]);
+    trace::line("Using Key=KEY ID " + std::to_string(bits(f, 10, 2) + 1));
+    static const char* const kWpaKinds[] = {"WPA=None", "WPA=WPA", "WPA=WPA-PSK", "WPA=WPA2", "WPA=WPA2-PSK"};
+    const uint32_t wpa = bits(f, 16, 3);
+    trace::line(wpa < 5 ? kWpaKinds[wpa] : std::string(traces::kUnknownSetting));
+    static const char* const kCipher[] = {"cipher=None", "cipher=TKIP", "cipher=AES", "cipher=TKIP+AES"};
+    trace::line(kCipher[bits(f, 19, 2)]);
+}
+
+} // namespace mst::netcfg

@@ -1,0 +1,161 @@
+// mst net search and save against mst-sim's network printers and modules on loopback. The
+// simulator answers on 127.0.0.2 (mst, bound to the protocols' ports on all addresses, then
+// receives the replies sent to 127.0.0.1); everything is sent to 127.0.0.2.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
+
+using namespace mst;
+using namespace mst::test;
+using nlohmann::json;
+
+namespace {
+
+class NetOnLoopback : public ::testing::Test {
+protected:
+    void startSim(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args{"--netprn-udp", "127.0.0.2:0", "--netprn-count", "2",
+                                      "--netmod-udp", "127.0.0.2:0", "--netmod-count", "2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(m_sim.start(programPath("mst-sim"), args));
+        for (const char* prefix : {"netmod: listening 127.0.0.2:", "netprn: listening 127.0.0.2:"}) {
+            auto line = m_sim.waitForLine(prefix, 10000);
+            ASSERT_TRUE(line) << m_sim.errorOutput();
+            const std::string port = line->substr(line->rfind(':') + 1);
+            (std::string(prefix).starts_with("netmod") ? m_modulePort : m_printerPort) = port;
+        }
+    }
+
+    // mst in the test's folder (where a printer save leaves result.out), sending to 127.0.0.2.
+    RunResult mst(std::vector<std::string> args, const std::string& input = "", std::map<std::string, std::string> env = {})
+    {
+        for (const std::string& a : {std::string("--broadcast"), std::string("127.0.0.2"), std::string("--printer-port"),
+                                     m_printerPort, std::string("--module-port"), m_modulePort})
+            args.push_back(a);
+        std::string command = "cd '" + m_dir.path() + "' && exec \"$0\" \"$@\"";
+        std::vector<std::string> shArgs{"-c", command, programPath("mst")};
+        shArgs.insert(shArgs.end(), args.begin(), args.end());
+        if (input.empty()) return run("/bin/sh", shArgs, env);
+        return runWithInput("/bin/sh", shArgs, input);
+    }
+
+    json search()
+    {
+        const RunResult r = mst({"--json", "net", "search"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return json::parse(r.out, nullptr, false);
+    }
+
+    void TearDown() override
+    {
+        // The simulated devices heard nothing that departs from the protocol.
+        EXPECT_EQ(m_sim.errorOutput().find("problem"), std::string::npos) << m_sim.errorOutput();
+    }
+
+    TempDir m_dir;
+    ChildProcess m_sim;
+    std::string m_printerPort, m_modulePort;
+};
+
+TEST_F(NetOnLoopback, SearchListsModulesByMacThenPrinters)
+{
+    startSim();
+    const json j = search();
+    ASSERT_FALSE(j.is_discarded());
+    ASSERT_EQ(j.at("modules").size(), 2u);
+    EXPECT_EQ(j["modules"][0].at("mac"), "00:30:F9:00:00:01");
+    EXPECT_EQ(j["modules"][1].at("mac"), "00:30:F9:00:00:02");
+    EXPECT_EQ(j["modules"][0].at("ip"), "127.0.0.2");
+    EXPECT_EQ(j["modules"][0].at("model"), 0x15);
+    EXPECT_EQ(j["modules"][0].at("version"), "1.2.4");
+    EXPECT_EQ(j["modules"][1].at("settings").at("localIp"), "10.1.0.2");
+    EXPECT_EQ(j["modules"][0].at("settings").at("password"), "(10 bytes)");
+    ASSERT_EQ(j.at("printers").size(), 2u);
+    EXPECT_EQ(j["printers"][0].at("settings").at("ssid"), "SimPrinter-1");
+    EXPECT_EQ(j["printers"][1].at("settings").at("wpaKey"), "(24 bytes)");
+    EXPECT_GE(j.at("elapsedMs").get<int>(), 3500);
+
+    const RunResult text = mst({"net", "search"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Searching Completed !!!"), std::string::npos);
+    EXPECT_NE(text.out.find("2 module(s), 2 printer(s)"), std::string::npos) << text.out;
+}
+
+TEST_F(NetOnLoopback, ModuleSaveWithAKeyFromTheSecretsFile)
+{
+    startSim();
+    const std::string secrets = m_dir.write("secrets", "wep2=abcde\nwpa=Never-On-Screen-42\n");
+    const RunResult r = mst({"--json", "net", "save", "--mac", "00:30:F9:00:00:02", "--encryption", "wep64",
+                             "--key-id", "2", "--key-format", "ascii", "--channel", "3", "--secrets-file", secrets},
+                            "", {{"MST_TRACE", "2"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const json saved = json::parse(r.out);
+    EXPECT_EQ(saved.at("kind"), "module");
+    EXPECT_EQ(saved.at("message"), "Save Completed !!!");
+    for (const std::string secret : {"abcde", "6162636465", "Never-On-Screen"}) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << secret;
+    }
+    const json j = search();
+    const uint32_t flags = j["modules"][1]["settings"]["wifiFlags"];
+    EXPECT_EQ(flags >> 4 & 0x0F, 3u);  // channel 3
+    EXPECT_EQ(flags >> 8 & 0x03, 1u);  // WEP64
+    EXPECT_EQ(flags >> 10 & 0x03, 1u); // key 2 in use
+    EXPECT_EQ(j["modules"][0]["settings"]["wifiFlags"], 0x61); // the other module untouched
+}
+
+TEST_F(NetOnLoopback, EveryFailureHasItsMessageAndExitCode)
+{
+    startSim({"--netmod-write-status", "2", "--netprn-no-save-reply"});
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {{"--json", "net", "save", "--mac", "00:30:F9:00:00:01", "--ssid", "X"}, 8, "Password mismatch error occured."},
+        {{"--json", "--lang", "ko", "net", "save", "--mac", "0030F9000001"}, 8, "Password가 일기하지 않는 에러 발생."},
+        {{"--json", "net", "save", "--mac", "00:30:F9:00:00:01", "--ip", "127.0.0.1"}, 2, "Wrong Local IP address."},
+        {{"--json", "net", "save", "--mac", "00:1B:0A:00:00:02", "--encryption", "wep64", "--key-id", "1"}, 2,
+         "Key1 Length is not matched"},
+        {{"--json", "net", "save", "--mac", "00:1B:0A:00:00:02"}, 5, "Save Error !!!"},
+        {{"--json", "net", "save", "--mac", "00:1B:0A:00:00:99"}, 5, "mst net save: no device with MAC 00:1B:0A:00:00:99 answered the search"},
+        {{"--json", "net", "search", "--interface", "no-such-if0"}, 2, "mst net search: no IPv4 interface no-such-if0"},
+        {{"--json", "net", "save", "--mac", "00:30:F9:00:00:01", "--mode", "softap"}, 2, "mst net save: --mode takes adhoc or infrastructure"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = mst(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << c.message << ": " << r.out << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out;
+        EXPECT_EQ(j.at("error"), c.message);
+        EXPECT_EQ(j.at("code"), c.code);
+    }
+    // The unconfirmed printer save still leaves its result log.
+    struct stat st {};
+    ASSERT_EQ(::stat((m_dir.path() + "/result.out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 1013);
+}
+
+TEST_F(NetOnLoopback, PrinterSaveIsConfirmedAndShowsInTheNextSearch)
+{
+    startSim();
+    const RunResult r = mst({"net", "save", "--mac", "001B0A000001", "--ssid", "Loading Dock", "--dhcp", "on"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Save Completed !!!"), std::string::npos);
+    const json j = search();
+    EXPECT_EQ(j["printers"][0]["settings"]["ssid"], "Loading Dock");
+    EXPECT_EQ(j["printers"][0]["settings"]["dhcp"], true);
+    EXPECT_EQ(j["printers"][1]["settings"]["ssid"], "SimPrinter-2");
+}
+
+} // namespace
