@@ -138,7 +138,7 @@ ExitCode runSearch(const NetOptions& o, const GlobalOptions& g)
         }
     }
     if (g.json) {
-        printJson({{"modules", modules}, {"printers", printers}, {"elapsedMs", s.elapsedMs}});
+        printJson(nlohmann::json{{"modules", modules}, {"printers", printers}, {"elapsedMs", s.elapsedMs}});
         return ExitCode::Ok;
     }
     const UiLanguage lang = processUiLanguage();

@@ -65,7 +65,7 @@ TEST(Exchange, TextReplyIsCollectedUntilTheLineIsQuiet)
         link.replies = c.replies;
         ManualClock clock;
         EXPECT_EQ(query(link, clock, Bytes{0x1B, 'v'}, text), c.reply) << c.what;
-        EXPECT_EQ(link.reads, c.reads) << c.what;
+        EXPECT_EQ(link.reads(), c.reads) << c.what;
     }
 
     // A one-byte reply keeps the first read: what follows is not part of it.
@@ -73,7 +73,7 @@ TEST(Exchange, TextReplyIsCollectedUntilTheLineIsQuiet)
     link.replies = {{1, {'3'}}, {2, {'9'}}};
     ManualClock clock;
     EXPECT_EQ(query(link, clock, Bytes{0x1C, 'E', 'C'}, PollSchedule{20, 10, 8}), Bytes{'3'});
-    EXPECT_EQ(link.reads, 1);
+    EXPECT_EQ(link.reads(), 1);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "module_test_links.h"
+#include "module_test_helpers.h"
 #include "sim/firmware_link.h"
 #include "sim/printer_firmware.h"
 #include "support/environment.h"
