@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/trace.h"
+#include "netcfg/settings_file.h"
 #include "ui/information_dlg.h"
 #include "ui/port_conflict_notice.h"
 #include "ui/progress_notice_dlg.h"
@@ -45,6 +46,12 @@ ControlTemplate button(int id, Text text, int icon, Geometry g, uint32_t style =
     return {id, ControlKind::Button, text, icon, style, g};
 }
 
+// The settings file and the result log are in the current folder unless told otherwise.
+std::string networkFilePath(const std::string& folder, std::string_view name)
+{
+    return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+}
+
 } // namespace
 
 const DialogTemplate& CWiFiSettings::resource()
@@ -78,9 +85,11 @@ const DialogTemplate& CWiFiSettings::resource()
             field(kStopBits, K::ComboBox, {kAf, row(4), kAw, kH}),
             label(kFlowControlLabel, {"Flow Control : ", ""}, {kAx, row(5), kAl, kH}),
             field(kFlowControl, K::ComboBox, {kAf, row(5), kAw, kH}),
-            button(kSearch, {"Wi-Fi Search...", "Wi-Fi 검색..."}, 153, {kAx, row(1), 142, 40}, StyleHidden),
-            button(kNetworkSave, {"Save...", "저장..."}, 174, {kAx + 148, row(1), 144, 40}, StyleHidden | StyleDisabled),
-            field(kDeviceList, K::ListBox, {kAx, row(1) + 46, 292, 84}, StyleHidden),
+            label(kInterfaceLabel, {"Interface : ", "인터페이스 : "}, {kAx, row(1), kAl, kH}, StyleHidden),
+            field(kInterface, K::ComboBox, {kAf, row(1), kAw, kH}, StyleHidden),
+            button(kSearch, {"Wi-Fi Search...", "Wi-Fi 검색..."}, 153, {kAx, row(2), 142, 40}, StyleHidden),
+            button(kNetworkSave, {"Save...", "저장..."}, 174, {kAx + 148, row(2), 144, 40}, StyleHidden | StyleDisabled),
+            field(kDeviceList, K::ListBox, {kAx, row(2) + 44, 292, 76}, StyleHidden),
 
             // The module operations.
             {kGroupPortWifi, K::GroupBox, {"Port and Wi-Fi Information", "프린터 연결 포트 및 Wi-Fi 정보"}, 0, StyleNone,
@@ -177,8 +186,19 @@ std::vector<std::string> CWiFiSettings::portNames()
     return ports;
 }
 
+std::vector<std::string> CWiFiSettings::portListItems(UiLanguage language)
+{
+    std::vector<std::string> items = portNames();
+    items.emplace_back(wifi_window::kNetworkPort.in(language));
+    return items;
+}
+
 CWiFiSettings::CWiFiSettings(Host& host, WifiWindowParts parts, UiLanguage language)
     : Dialog(host, resource()),
+      m_watch(host),
+      m_network(std::make_unique<netcfg::NetworkSession>(host.clock(), parts.status, m_watch, parts.protocol,
+                                                         parts.network)),
+      m_settingsFilePath(networkFilePath(parts.filesFolder, netcfg::kSettingsFileName)),
       m_links(parts.links),
       m_tables(parts.tables),
       m_status(parts.status),
@@ -194,6 +214,8 @@ CWiFiSettings::CWiFiSettings(Host& host, WifiWindowParts parts, UiLanguage langu
     bindText(kLpdQueue, m_lpdQueue);
     bindText(kWpaKey, m_wpaKey);
     for (std::size_t i = 0; i < 4; ++i) bindText(kKeyEdits[i], m_keys[i]);
+    m_network->setListener(this);
+    m_network->setResultLogPath(networkFilePath(parts.filesFolder, netcfg::kResultLogName));
 }
 
 CWiFiSettings::~CWiFiSettings()
@@ -220,6 +242,10 @@ bool CWiFiSettings::handle(int id, Event event)
         {kSearch, Event::Clicked, &C::onSearch},
         {kNetworkSave, Event::Clicked, &C::onNetworkSave},
         {kDeviceList, Event::SelectionChanged, &C::onDeviceSelected},
+        {kIp, Event::IpChanged, &C::onIpChanged},
+        {kNetmask, Event::IpChanged, &C::onNetmaskChanged},
+        {kGateway, Event::IpChanged, &C::onGatewayChanged},
+        {kDns, Event::IpChanged, &C::onDnsChanged},
         {kEncryption, Event::SelectionChanged, &C::onEncryptionChanged},
         {kMode, Event::SelectionChanged, &C::onModeChanged},
         {kChannel, Event::SelectionChanged, &C::onChannelChanged},
@@ -286,7 +312,7 @@ void CWiFiSettings::onInit()
     // The members as they start (the TCP port shows 0), as the classic window's first refresh.
     updateData(false);
 
-    setList(kPort, portNames(), kUsbIndex);
+    setList(kPort, portListItems(m_language), kUsbIndex);
     setList(kBaudRate, {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"}, 3);
     setList(kParity, {"NONE", "ODD", "EVEN"}, 0);
     setList(kDataBits, {"7", "8"}, 1);
@@ -307,7 +333,7 @@ void CWiFiSettings::onInit()
     for (int id : kKeyEdits) v.setText(id, "");
     applyKeyFilters(m_keyFormats);
 
-    showAll({kSearch, kNetworkSave, kDeviceList}, false);
+    showAll({kSearch, kNetworkSave, kDeviceList, kInterface, kInterfaceLabel}, false);
     for (int id : kSerialLists) {
         v.setVisible(id, true);
         v.setEnabled(id, false);
@@ -335,12 +361,15 @@ void CWiFiSettings::onInit()
 
 void CWiFiSettings::onOk()
 {
-    if (view().isEnabled(kExit)) endDialog(IDOK);
+    if (!view().isEnabled(kExit)) return;
+    writeSettingsFile();
+    endDialog(IDOK);
 }
 
 void CWiFiSettings::onCancel()
 {
     closePortSteps(false);
+    writeSettingsFile();
     endDialog(IDCANCEL);
 }
 
@@ -366,7 +395,8 @@ void CWiFiSettings::applyPortRule(int index)
             v.setVisible(id, false);
         }
         for (int id : kSerialLabels) v.setVisible(id, false);
-        showAll({kSearch, kNetworkSave, kDeviceList}, true);
+        showAll({kSearch, kNetworkSave, kDeviceList, kInterface, kInterfaceLabel}, true);
+        fillInterfaces();
         enableAll({kOpenPort, kGetInfo, kSaveInfo, kClosePort}, false);
         m_networkMode = true;
         v.setText(kWpaNote, std::string(wifi_window::kWpaNoteNetwork.in(m_language)));
@@ -379,7 +409,7 @@ void CWiFiSettings::applyPortRule(int index)
         v.setVisible(id, true);
     }
     for (int id : kSerialLabels) v.setVisible(id, true);
-    showAll({kSearch, kNetworkSave, kDeviceList}, false);
+    showAll({kSearch, kNetworkSave, kDeviceList, kInterface, kInterfaceLabel}, false);
     v.setEnabled(kOpenPort, true);
     enableAll({kGetInfo, kSaveInfo, kClosePort}, false);
     m_networkMode = false;

@@ -10,11 +10,10 @@
 // them. The module operations themselves are those of wifi/module_*.h; the window reads its
 // controls, runs one, and shows what it gives.
 //
-// Network mode (search, device list, remote save) plugs in here: `networkMode()` and
-// `enterNetworkMode()` switch the controls, the device list 1151 and the buttons 1150 and 1157
-// are in the template, and the key handlers already work on the entry that list selects
-// (a module's DeviceConfig or a printer's record). The search, the list's selection and the
-// remote save have no handler yet.
+// Network mode: the port list's last entry, "Network", gives the port's place to the search
+// ("Wi-Fi Search...", the interface to search on, the device list 1151) and "Save..."; the
+// window holds a netcfg::NetworkSession for its life, shows what it finds and edits the entry
+// the list selects (wifi_settings_network.cpp). The key handlers work on that entry too.
 #include <array>
 #include <functional>
 #include <memory>
@@ -22,13 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "core/protocol_settings.h"
 #include "core/text.h"
 #include "link/link_factory.h"
 #include "link/port_names.h"
+#include "netcfg/net_settings.h"
+#include "netcfg/network_session.h"
 #include "platform/printer_queues.h"
 #include "platform/shared_status.h"
 #include "ui/dialog.h"
 #include "ui/enterprise_settings_dlg.h"
+#include "ui/host_readable_watch.h"
 #include "wifi/band_rules.h"
 #include "wifi/device_tables.h"
 #include "wifi/key_entry.h"
@@ -52,9 +55,15 @@ struct WifiWindowParts {
     wifi::ModuleGuards guards;
     WifiPortConflictCheck conflictCheck;
     PortMap portMap;
+    // Network mode: the values shared with the network modules (password, RC4 constant), where
+    // the search and save send, and the folder of the settings file and the result log (empty:
+    // the current folder).
+    ProtocolSettings protocol{};
+    netcfg::NetSettings network{};
+    std::string filesFolder{};
 };
 
-class CWiFiSettings final : public Dialog {
+class CWiFiSettings final : public Dialog, private netcfg::NetworkSession::Listener {
 public:
     enum Control : int {
         // Port
@@ -76,6 +85,7 @@ public:
         kSearch = 1150,
         kNetworkSave = 1157,
         kDeviceList = 1151,
+        kInterface = 1216, // the interface to search on: "All", then the machine's IPv4 interfaces
         // Wi-Fi settings
         kMac = 1145,
         kSsid = 1031,
@@ -147,8 +157,9 @@ public:
         kWpaKeyLabel = 2046,
         kProgressLabel = 2102,
         kBandLabel = 2042,
+        kInterfaceLabel = 2216,
     };
-    // Port list positions: "COM1".."COM9", "USB"; position 10 is network mode (not listed).
+    // Port list positions: "COM1".."COM9", "USB", then "Network" (network mode).
     static constexpr int kUsbIndex = 9;
     static constexpr int kNetworkIndex = 10;
     static constexpr uint32_t kGroupCaptionColour = 0xE78C10;
@@ -159,6 +170,8 @@ public:
     static const DialogTemplate& resource();
     // "COM1" ... "COM9", "USB".
     static std::vector<std::string> portNames();
+    // The port list: portNames(), then "Network" in `language`.
+    static std::vector<std::string> portListItems(UiLanguage language);
 
     UiLanguage language() const { return m_language; }
     bool portOpen() const { return m_portOpen; }
@@ -169,8 +182,11 @@ public:
     // The element module's key-format choices (record modules keep theirs in the tables).
     const wifi::KeyFormats& keyFormats() const { return m_keyFormats; }
 
-    // Network mode: the serial line controls give way to the search and the device list.
-    void enterNetworkMode() { applyPortRule(kNetworkIndex); }
+    // Network mode: the serial line controls give way to the search and the device list (as
+    // choosing "Network" in the port list does).
+    void enterNetworkMode();
+    netcfg::NetworkSession& network() { return *m_network; }
+    const std::string& settingsFilePath() const { return m_settingsFilePath; }
 
     // The Enter key reaches onOk as well; while "Exit" is disabled (port open) it ends nothing.
     void onOk() override;
@@ -200,9 +216,9 @@ private:
     void onSaveInfo();
     void onReset();
     void onWps();
-    void onSearch() {}
-    void onNetworkSave() {}
-    void onDeviceSelected() {}
+    void onSearch();
+    void onNetworkSave();
+    void onDeviceSelected();
     void applyPortRule(int index);
     void closePortSteps(bool closeButton);
     void closeChannel();
@@ -260,6 +276,25 @@ private:
     void applyKeyLimits(const wifi::KeyLimits& limits);
     void applyKeyFilters(const wifi::KeyFormats& formats);
 
+    // Network mode (wifi_settings_network.cpp).
+    void onIpChanged() { networkAddressChanged(kIp); }
+    void onNetmaskChanged() { networkAddressChanged(kNetmask); }
+    void onGatewayChanged() { networkAddressChanged(kGateway); }
+    void onDnsChanged() { networkAddressChanged(kDns); }
+    void networkAddressChanged(int id);
+    void onPrinterListed(std::size_t position) override;
+    void fillInterfaces();
+    void showDeviceList();
+    void fillModule(std::size_t position, bool bySearch);
+    void fillPrinter(std::size_t position);
+    void refillNetworkLists(bool printer);
+    void networkEncryptionChanged();
+    netcfg::NetworkSaveValues networkSaveValues();
+    void saveModuleEntry(std::size_t position);
+    void savePrinterEntry(std::size_t position);
+    void writeSettingsFile();
+    std::optional<std::size_t> selectedPosition();
+
     // Band, country and 5 GHz channels (wifi_settings_band.cpp).
     void onBandChanged();
     void onCountryChanged();
@@ -268,6 +303,21 @@ private:
 
     // Helpers.
     wifi::WifiSettings& entry0() { return m_tables.printers[0]; }
+    netcfg::DeviceConfig& networkModule(std::size_t index) { return m_network->devices().module(index).config; }
+    // A key handler's edit of a record: printer-link mode edits entry 0 of the printer table,
+    // network mode the printer the list selects; both through the scratch copy.
+    template <class Change>
+    void editPrinterEntry(std::size_t index, Change&& change)
+    {
+        if (!m_networkMode) {
+            m_tables.editPrinter(index, std::forward<Change>(change));
+            return;
+        }
+        wifi::WifiSettings& record = m_network->devices().printer(index).record;
+        m_tables.scratch = record;
+        change(m_tables.scratch);
+        record = m_tables.scratch;
+    }
     bool recordModule() const { return wifi::isRecordModule(m_tables.moduleKind); }
     bool linkRecordModule() const { return !m_networkMode && recordModule(); }
     void enableAll(std::initializer_list<int> ids, bool enabled);
@@ -278,6 +328,13 @@ private:
 
     static constexpr std::array<int, 4> kKeyEdits = {kKey1, kKey2, kKey3, kKey4};
     static constexpr std::array<int, 4> kKeyFormatLists = {kKeyFormat1, kKeyFormat2, kKeyFormat3, kKeyFormat4};
+
+    // The network session's notifications come through the window's host (declared before
+    // the session, which stops its watch as it goes).
+    HostReadableWatch m_watch;
+    std::unique_ptr<netcfg::NetworkSession> m_network;
+    std::string m_settingsFilePath;
+    bool m_settingsFileWritten = false;
 
     PortLinks& m_links;
     wifi::WifiDeviceTables& m_tables;

@@ -21,15 +21,14 @@ ModuleKeys keysOf(netcfg::DeviceConfig& config)
 std::optional<CWiFiSettings::KeyTargetRef> CWiFiSettings::keyTarget() const
 {
     if (!m_networkMode) return KeyTargetRef{KeyTarget::PrinterLink, 0, 0};
+    // The session's device list: positions count from its own tables, never from the shared
+    // status, which another running instance may change.
     auto& v = const_cast<CWiFiSettings*>(this)->view();
     const int position = v.selection(kDeviceList);
-    const int listed = m_status.moduleCount() + m_status.printerCount();
-    if (position < 0 || position >= listed || position >= static_cast<int>(WifiDeviceTables::kListEntries))
-        return std::nullopt;
-    const DeviceListEntry& entry = m_tables.listMap[static_cast<std::size_t>(position)];
-    if (entry.kind == DeviceListEntry::Kind::Module)
-        return KeyTargetRef{KeyTarget::ModuleEntry, position, entry.index};
-    if (entry.index >= WifiDeviceTables::kPrinterEntries) return std::nullopt;
+    const netcfg::DeviceList& list = m_network->devices();
+    if (position < 0 || static_cast<std::size_t>(position) >= list.size()) return std::nullopt;
+    const netcfg::DeviceListEntry& entry = list.entry(static_cast<std::size_t>(position));
+    if (entry.kind == netcfg::DeviceKind::Module) return KeyTargetRef{KeyTarget::ModuleEntry, position, entry.index};
     return KeyTargetRef{KeyTarget::PrinterEntry, position, entry.index};
 }
 
@@ -37,8 +36,8 @@ KeyFormats& CWiFiSettings::keyFormatsOf(const KeyTargetRef& target)
 {
     const auto position = static_cast<std::size_t>(target.position);
     switch (target.target) {
-    case KeyTarget::ModuleEntry: return m_tables.moduleKeyFormats[position];
-    case KeyTarget::PrinterEntry: return m_tables.printerKeyFormats[position];
+    case KeyTarget::ModuleEntry: return m_network->devices().moduleKeyFormats(position);
+    case KeyTarget::PrinterEntry: return m_network->devices().printerKeyFormats(position);
     case KeyTarget::PrinterLink: break;
     }
     // The printer link: a record module's choices are position 0 of the printer table's;
@@ -84,10 +83,9 @@ void CWiFiSettings::onKeyFormatChanged(int key)
     KeyFormats& formats = keyFormatsOf(*target);
     KeyFormatResult result;
     if (target->target == KeyTarget::ModuleEntry) {
-        result = moduleKeyFormatChanged(keysOf(m_tables.modules[target->index]), key, choice, formats);
+        result = moduleKeyFormatChanged(keysOf(networkModule(target->index)), key, choice, formats);
     } else {
-        m_tables.editPrinter(target->index,
-                             [&](WifiSettings& r) { result = printerKeyFormatChanged(r, key, choice, formats); });
+        editPrinterEntry(target->index, [&](WifiSettings& r) { result = printerKeyFormatChanged(r, key, choice, formats); });
     }
     if (result.encryptionSelection) v.setSelection(kEncryption, *result.encryptionSelection);
     setBoxText(kKeyEdits[k], result.keyText);
@@ -118,10 +116,10 @@ void CWiFiSettings::onKeyIdChanged()
         v.setEnabled(kKeyFormatLists[i], result.keyEnabled[i]);
     }
     if (target->target == KeyTarget::ModuleEntry) {
-        netcfg::DeviceConfig& module = m_tables.modules[target->index];
+        netcfg::DeviceConfig& module = networkModule(target->index);
         module.wifiFlags = withKeyInUse(module.wifiFlags, selection);
     } else {
-        m_tables.editPrinter(target->index, [&](WifiSettings& r) { r.setUseKey(selection + 1); });
+        editPrinterEntry(target->index, [&](WifiSettings& r) { r.setUseKey(selection + 1); });
     }
     applyKeyLimits(result.limits);
 }
@@ -138,11 +136,11 @@ void CWiFiSettings::onKeyTyped(int key)
     if (!target) return;
     const KeyFormat format = keyFormatsOf(*target)[k];
     if (target->target == KeyTarget::ModuleEntry) {
-        ModuleKeys keys = keysOf(m_tables.modules[target->index]);
+        ModuleKeys keys = keysOf(networkModule(target->index));
         const std::string shown = moduleKeyTyped(keys, key, v.selection(kEncryption), format, text);
         if (shown != text) setBoxText(kKeyEdits[k], shown);
     } else {
-        m_tables.editPrinter(target->index, [&](WifiSettings& r) { printerKeyTyped(r, key, format, text); });
+        editPrinterEntry(target->index, [&](WifiSettings& r) { printerKeyTyped(r, key, format, text); });
     }
 }
 
@@ -156,16 +154,16 @@ void CWiFiSettings::onWpaAuthChanged()
     input.kind = m_tables.moduleKind;
     input.firmwareLevel = static_cast<int>(m_firmwareLevel);
     input.selection = v.selection(kWpaAuth);
-    if (target->target == KeyTarget::ModuleEntry) input.wifiFlags = m_tables.modules[target->index].wifiFlags;
+    if (target->target == KeyTarget::ModuleEntry) input.wifiFlags = networkModule(target->index).wifiFlags;
     const WpaAuthResult result = wpaAuthenticationChanged(input);
 
     if (result.encryptionItems) v.setItems(kWpaEnc, *result.encryptionItems);
     if (result.encryptionSelection) v.setSelection(kWpaEnc, *result.encryptionSelection);
     if (result.encryptionEnabled) v.setEnabled(kWpaEnc, *result.encryptionEnabled);
     if (result.wifiFlags && target->target == KeyTarget::ModuleEntry)
-        m_tables.modules[target->index].wifiFlags = *result.wifiFlags;
+        networkModule(target->index).wifiFlags = *result.wifiFlags;
     if (result.wpaEnc && target->target != KeyTarget::ModuleEntry && (m_networkMode || recordModule()))
-        m_tables.editPrinter(target->index, [&](WifiSettings& r) { r.setDigit(field::WPAENC, *result.wpaEnc - '0'); });
+        editPrinterEntry(target->index, [&](WifiSettings& r) { r.setDigit(field::WPAENC, *result.wpaEnc - '0'); });
 }
 
 void CWiFiSettings::onWpaKeyChanged()

@@ -115,7 +115,10 @@ void CWiFiSettings::incWpaByMode(int mode, int encryption)
 void CWiFiSettings::onEncryptionChanged()
 {
     // Network mode applies the rule to the entry selected in the device list.
-    if (m_networkMode) return;
+    if (m_networkMode) {
+        networkEncryptionChanged();
+        return;
+    }
     auto& v = view();
     const int encryption = v.selection(kEncryption);
     const int mode = v.selection(kMode);

@@ -20,6 +20,9 @@ inline constexpr Text kWpaNoteElement{"WPA Key is a read/writable. WPA Key is 8 
 inline constexpr Text kWepNotePrinter{"WEP Key is a write-only.", ""};
 inline constexpr Text kWepNoteElement{"WEP Key is a read/writable.", "WEP 키는 읽기/쓰기 가능합니다"};
 
+// The port list's last entry: network mode.
+inline constexpr Text kNetworkPort{"Network", "네트워크"};
+
 // The element modules' WPA Authentication list.
 inline constexpr const char* kNoneUse = "None Use";
 

@@ -138,13 +138,14 @@ TEST(KeyEntry, ElementModuleShowsItsStoredKeysInTheirFormat)
 TEST(KeyEntry, NetworkModuleEntryStoresRawKeyBytes)
 {
     WifiWindowRig rig;
-    netcfg::DeviceConfig& module = rig.tables->modules[3];
-    module.wifiFlags = 1u << 8; // 40-bit WEP
-    module.wep40Keys[0] = 0x41;
-    module.wep40Keys[1] = 0x42;
-    rig.tables->listMap[0] = {wifi::DeviceListEntry::Kind::Module, 3};
-    rig.status->set(SharedStatus::ModuleCount, 1);
-    rig.status->set(SharedStatus::PrinterCount, 0);
+    netcfg::FoundModule found;
+    found.config.mac = {0x02, 0, 0, 0, 0, 0x03};
+    found.config.wifiFlags = 1u << 8; // 40-bit WEP
+    found.config.wep40Keys[0] = 0x41;
+    found.config.wep40Keys[1] = 0x42;
+    netcfg::DeviceList& list = rig.dlg.network().devices();
+    list.listModules({found}, *rig.status);
+    netcfg::DeviceConfig& module = list.module(0).config;
     rig.dlg.enterNetworkMode();
     // What the device list's selection will do: list the entry, select it, open its controls.
     rig.view.setItems(W::kDeviceList, {"02:00:00:00:00:03"});
@@ -158,7 +159,7 @@ TEST(KeyEntry, NetworkModuleEntryStoresRawKeyBytes)
     ASSERT_TRUE(rig.view.choose(W::kKeyFormat1, 1));
     EXPECT_EQ(rig.view.text(W::kKey1), "AB");
     EXPECT_EQ(rig.view.text(W::kEncryption), "WEP64");
-    EXPECT_EQ(rig.tables->moduleKeyFormats[0][0], KeyFormat::Ascii);
+    EXPECT_EQ(list.moduleKeyFormats(0)[0], KeyFormat::Ascii);
     EXPECT_TRUE(rig.view.isEnabled(W::kKeyId));
     ASSERT_TRUE(rig.view.choose(W::kKeyFormat1, 0));
     EXPECT_EQ(rig.view.text(W::kKey1), "4142");

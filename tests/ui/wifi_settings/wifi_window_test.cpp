@@ -89,7 +89,7 @@ TEST(WifiWindow, OpensOnUsbWithEverythingButOpenAndExitDisabled)
     WifiWindowRig rig;
     const MemoryDialogView& v = rig.view;
     EXPECT_EQ(v.caption(), "Wi-Fi Settings Dialog 2.76");
-    EXPECT_EQ(v.items(W::kPort), (Items{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "USB"}));
+    EXPECT_EQ(v.items(W::kPort), (Items{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9", "USB", "Network"}));
     EXPECT_EQ(v.text(W::kPort), "USB");
     EXPECT_EQ(v.text(W::kBaudRate), "19200");
     EXPECT_EQ(v.text(W::kParity), "NONE");
@@ -449,9 +449,15 @@ TEST(WifiWindowTables, RecordAndKeyFormatsOutliveTheWindow)
 TEST(WifiWindowNetworkMode, SwitchesTheControlsAndBack)
 {
     WifiWindowRig rig({}, UiLanguage::Korean);
-    rig.dlg.enterNetworkMode();
+    // The port list's last entry is network mode.
+    EXPECT_EQ(rig.view.items(W::kPort).back(), "네트워크");
+    ASSERT_TRUE(rig.view.choose(W::kPort, W::kNetworkIndex));
     EXPECT_TRUE(rig.dlg.networkMode());
-    for (int id : {W::kSearch, W::kNetworkSave, W::kDeviceList}) EXPECT_TRUE(rig.view.isVisible(id));
+    for (int id : {W::kSearch, W::kNetworkSave, W::kDeviceList, W::kInterface}) EXPECT_TRUE(rig.view.isVisible(id));
+    // The interfaces to search on: "All" first.
+    ASSERT_FALSE(rig.view.items(W::kInterface).empty());
+    EXPECT_EQ(rig.view.items(W::kInterface)[0], "All");
+    EXPECT_EQ(rig.view.selection(W::kInterface), 0);
     for (int id : {W::kBaudRate, W::kBaudRateLabel, W::kFlowControl}) EXPECT_FALSE(rig.view.isVisible(id));
     EXPECT_FALSE(rig.view.isEnabled(W::kOpenPort));
     EXPECT_EQ(rig.view.text(W::kWpaNote), "WPA 키는 8 ~ 32 문자입니다.");
@@ -459,6 +465,7 @@ TEST(WifiWindowNetworkMode, SwitchesTheControlsAndBack)
     EXPECT_FALSE(rig.dlg.networkMode());
     EXPECT_TRUE(rig.view.isVisible(W::kBaudRate));
     EXPECT_FALSE(rig.view.isVisible(W::kSearch));
+    EXPECT_FALSE(rig.view.isVisible(W::kInterface));
     EXPECT_EQ(rig.view.text(W::kWpaNote), "WPA 키는 8 ~ 64 문자입니다.");
 }
 

@@ -1,0 +1,522 @@
+// The Wi-Fi settings window in network mode: "Wi-Fi Search..." and the device list, the fill
+// of the controls from the entry the list selects, the address fields' rule, "Save..." to a
+// module or a printer, and the settings file written as the window closes. The network
+// operations themselves are netcfg::NetworkSession's; the window reads its controls, runs
+// one, and shows what it gives.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "core/trace.h"
+#include "netcfg/config_checks.h"
+#include "netcfg/net_texts.h"
+#include "netcfg/settings_file.h"
+#include "ui/progress_notice_dlg.h"
+#include "ui/wait_cursor.h"
+#include "ui/wifi_settings_dlg.h"
+#include "ui/wifi_settings_texts.h"
+
+namespace mst::ui {
+
+using namespace mst::wifi;
+namespace nt = netcfg::texts;
+
+namespace {
+
+// The search button's picture while a search runs and after it.
+constexpr int kSearchingIcon = 153, kSearchedIcon = 154;
+
+constexpr int kNone = static_cast<int>(EncryptionIndex::None);
+constexpr int kWep64 = static_cast<int>(EncryptionIndex::Wep64);
+constexpr int kWep128 = static_cast<int>(EncryptionIndex::Wep128);
+constexpr int kWpa = static_cast<int>(EncryptionIndex::Wpa);
+
+Ipv4 octetsOf(uint32_t address)
+{
+    return {static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16),
+            static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};
+}
+
+uint32_t addressOf(const Ipv4& a)
+{
+    return static_cast<uint32_t>(a[0]) << 24 | static_cast<uint32_t>(a[1]) << 16 | static_cast<uint32_t>(a[2]) << 8 |
+           a[3];
+}
+
+// A module's text field: its bytes up to the first zero, at most `limit`.
+template <std::size_t N>
+std::string fieldText(const std::array<uint8_t, N>& bytes, std::size_t offset = 0, std::size_t limit = N)
+{
+    std::string text;
+    for (std::size_t i = offset; i < std::min(N, offset + limit) && bytes[i] != 0; ++i)
+        text += static_cast<char>(bytes[i]);
+    return text;
+}
+
+// A printer's MAC characters, upper-cased, in pairs separated by colons.
+std::string pairedMac(std::string_view raw)
+{
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (i > 0 && i % 2 == 0) out += ':';
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(raw[i])));
+    }
+    return out;
+}
+
+std::vector<std::string> modeItems() { return {"adhoc", "infrastructure"}; }
+std::vector<std::string> authenticationItems() { return {"None", "Open System", "Shared Key", "Both"}; }
+std::vector<std::string> encryptionItems() { return {"None", "WEP64", "WEP128", "WPA", "802.1x"}; }
+std::vector<std::string> wpaAuthenticationItems() { return {"None", "WPA-PSK", "WPA2-PSK"}; }
+
+} // namespace
+
+// ---- Entering network mode
+
+void CWiFiSettings::enterNetworkMode()
+{
+    view().setSelection(kPort, kNetworkIndex);
+    applyPortRule(kNetworkIndex);
+}
+
+void CWiFiSettings::fillInterfaces()
+{
+    const std::vector<std::string> choices = netcfg::interfaceChoices();
+    const std::string& chosen = m_network->settings().interfaceName;
+    const auto at = std::find(choices.begin(), choices.end(), chosen);
+    setList(kInterface, choices, at == choices.end() ? 0 : static_cast<int>(at - choices.begin()));
+}
+
+std::optional<std::size_t> CWiFiSettings::selectedPosition()
+{
+    const int position = view().selection(kDeviceList);
+    if (position < 0 || static_cast<std::size_t>(position) >= m_network->devices().size()) return std::nullopt;
+    return static_cast<std::size_t>(position);
+}
+
+void CWiFiSettings::showDeviceList()
+{
+    const netcfg::DeviceList& list = m_network->devices();
+    std::vector<std::string> texts;
+    texts.reserve(list.size());
+    for (std::size_t p = 0; p < list.size(); ++p) texts.push_back(list.listText(p));
+    const int selection = view().selection(kDeviceList);
+    view().setItems(kDeviceList, texts);
+    view().setSelection(kDeviceList, selection < static_cast<int>(texts.size()) ? selection : -1);
+}
+
+// ---- The search
+
+void CWiFiSettings::onSearch()
+{
+    auto& v = view();
+    netcfg::SearchResult result;
+    {
+        WaitCursor wait(host());
+        v.setEnabled(kNetworkSave, false);
+        v.setIcon(kSearch, kSearchingIcon);
+        const int chosen = v.selection(kInterface);
+        m_network->settings().interfaceName = chosen > 0 ? v.text(kInterface) : std::string();
+
+        auto notice = std::make_unique<CProgressNoticeDlg>(host(), m_status, m_language);
+        notice->setPurpose(NoticePurpose::Search);
+        host().showModeless(std::move(notice), this);
+
+        // The list empties with the tables behind it, so no position points to a gone entry.
+        v.setItems(kDeviceList, {});
+        result = m_network->search();
+        if (result.failure == netcfg::BroadcastFailure::None) {
+            showDeviceList();
+            if (m_network->devices().moduleCount() > 0) {
+                v.setSelection(kDeviceList, 0);
+                fillModule(0, true);
+            }
+            v.setIcon(kSearch, kSearchedIcon);
+        }
+    }
+    if (result.failure != netcfg::BroadcastFailure::None) {
+        host().messageBox(result.message, wifi_window::kProgramTitle, MessageButtons::Ok, MessageIcon::Error);
+        return;
+    }
+    // The printers that answered while the module exchange ran, in the order they arrived;
+    // later ones come through the host's watch of the socket.
+    m_network->deliverHeld();
+}
+
+void CWiFiSettings::onPrinterListed(std::size_t /*position*/)
+{
+    if (!isAttached()) return;
+    showDeviceList();
+    view().setEnabled(kNetworkSave, true);
+    view().setSelection(kDeviceList, 0);
+    onDeviceSelected();
+}
+
+// ---- The list's selection
+
+void CWiFiSettings::onDeviceSelected()
+{
+    const auto position = selectedPosition();
+    if (!position) return;
+    if (!updateData(true)) return;
+    if (m_network->devices().entry(*position).kind == netcfg::DeviceKind::Module)
+        fillModule(*position, false);
+    else
+        fillPrinter(*position);
+}
+
+void CWiFiSettings::refillNetworkLists(bool printer)
+{
+    auto& v = view();
+    v.setItems(kMode, modeItems());
+    v.setItems(kAuthentication, authenticationItems());
+    v.setItems(kEncryption, encryptionItems());
+    v.setItems(kChannel, wifiChannelList());
+    for (int id : kKeyFormatLists) v.setItems(id, wepKeyFormatList());
+    v.setItems(kKeyId, usingKeyIdList(m_language == UiLanguage::Korean));
+    v.setItems(kWpaAuth, wpaAuthenticationItems());
+    if (printer)
+        v.setItems(kWpaEnc, {"TKIP", "AES"});
+    else if (m_firmwareLevel == ModuleFirmwareLevel::Level3)
+        v.setItems(kWpaEnc, {"None", "TKIP", "AES", "TKIP+AES"});
+    else
+        v.setItems(kWpaEnc, {"None", "TKIP", "AES"});
+}
+
+void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
+{
+    auto& v = view();
+    netcfg::DeviceList& list = m_network->devices();
+    const std::size_t index = list.entry(position).index;
+    const netcfg::DeviceConfig c = list.module(index).config;
+    const uint32_t flags = c.wifiFlags;
+    const int wep = static_cast<int>(flags >> 8 & 3);
+    const int wpa = static_cast<int>(flags >> 16 & 7);
+    const int keyId = static_cast<int>(flags >> 10 & 3);
+    const int minorLow = c.versionMinor & 0xFF;
+
+    if (bySearch) {
+        // What the module offers, by its version: factory reset from 1.6, DHCP only on 1.x.
+        m_firmwareLevel = firmwareLevelFromVersion(static_cast<uint8_t>(c.versionMinor >> 8),
+                                                   static_cast<uint8_t>(minorLow));
+        const bool reset = m_firmwareLevel != ModuleFirmwareLevel::Level1;
+        v.setVisible(kReset, reset);
+        v.setEnabled(kReset, reset);
+        v.setVisible(kDhcp, m_firmwareLevel == ModuleFirmwareLevel::Level2);
+        list.moduleKeyFormats(position) = {};
+    }
+    refillNetworkLists(false);
+
+    v.setIpv4(kIp, octetsOf(c.replyAddress));
+    v.setIpv4(kNetmask, octetsOf(c.subnetMask));
+    v.setIpv4(kGateway, octetsOf(c.gateway));
+    v.setIpv4(kDns, octetsOf(c.dnsServer));
+    setBoxText(kMac, netcfg::moduleMacText(c.mac));
+    setBoxText(kSsid, fieldText(c.ssid));
+    setBoxText(kWpaKey, fieldText(c.wpaPassphrase));
+    setBoxText(kTcpPort, std::to_string(c.ports[0].localPort()));
+
+    v.setSelection(kMode, static_cast<int>(flags & 0xF));
+    v.setSelection(kChannel, static_cast<int>(flags >> 4 & 0xF) - 1);
+    int encryption = wpa != 0 ? kWpa : 0;
+    if (bySearch ? wpa == 0 : wep == kWep64 || wep == kWep128) encryption = wep;
+    v.setSelection(kEncryption, encryption);
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::string key;
+        if (wep == kWep64) key = fieldText(c.wep40Keys, i * 5, 5);
+        if (wep == kWep128) key = fieldText(c.wep104Keys, i * 13, 13);
+        setBoxText(kKeyEdits[i], wpa != 0 && bySearch ? std::string() : key);
+    }
+    v.setSelection(kAuthentication, static_cast<int>(flags >> 14 & 3));
+    const KeyFormats& formats = list.moduleKeyFormats(position);
+    for (std::size_t i = 0; i < 4; ++i) v.setSelection(kKeyFormatLists[i], static_cast<int>(formats[i]));
+    v.setSelection(kKeyId, keyId);
+
+    enableAll({kSsid, kIp, kNetmask, kGateway, kDns, kMode, kChannel, kEncryption, kAuthentication, kKeyId}, true);
+    for (std::size_t i = 0; i < 4; ++i) {
+        v.setEnabled(kKeyEdits[i], static_cast<int>(i) == keyId);
+        v.setEnabled(kKeyFormatLists[i], static_cast<int>(i) == keyId);
+    }
+    v.setEnabled(kNetworkSave, true);
+    v.setLengthLimit(kSsid, 32);
+    for (int id : kKeyEdits) v.setLengthLimit(id, wep == kWep64 ? 10 : 26);
+    if (wep != kWep64 && wep != kWep128) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            v.setEnabled(kKeyEdits[i], false);
+            v.setEnabled(kKeyFormatLists[i], false);
+        }
+    }
+
+    trace::line("WPA Authentication = " + std::to_string(wpa));
+    v.setSelection(kWpaAuth, wpa >> 1);
+    if (wpa != 0) {
+        v.setEnabled(kKeyId, false);
+        enableAll({kWpaAuth, kWpaKey}, true);
+    } else if (wep == 0) {
+        enableAll({kKeyId, kWpaAuth, kWpaKey}, false);
+    } else if (wep != 3) {
+        v.setEnabled(kKeyId, true);
+        enableAll({kWpaAuth, kWpaKey}, false);
+    }
+    v.setSelection(kWpaEnc, static_cast<int>(flags >> 19 & 3));
+
+    if (!bySearch) {
+        v.setEnabled(kDhcp, minorLow > 5);
+        v.setVisible(kDhcp, minorLow > 5);
+    }
+    v.setChecked(kDhcp, (c.options & (1u << 3)) != 0);
+
+    for (int key = 1; key <= 4; ++key) onKeyFormatChanged(key);
+    if (bySearch) {
+        enableAll({kSsid, kIp, kNetmask, kGateway, kDns, kMode, kChannel, kEncryption, kAuthentication}, true);
+        v.setEnabled(kKeyId, v.selection(kEncryption) > kNone);
+        applyKeyControlRule();
+        enableAll({kGetInfo, kSaveInfo}, false);
+        if (m_firmwareLevel == ModuleFirmwareLevel::Level1) v.setEnabled(kReset, false);
+    }
+    networkEncryptionChanged();
+}
+
+void CWiFiSettings::fillPrinter(std::size_t position)
+{
+    auto& v = view();
+    netcfg::DeviceList& list = m_network->devices();
+    const std::size_t index = list.entry(position).index;
+    refillNetworkLists(true);
+    for (int id : kKeyEdits) setBoxText(id, "");
+
+    m_tables.scratch = list.printer(index).record;
+    const WifiSettings& r = m_tables.scratch;
+    setBoxText(kMac, pairedMac(r.raw(field::MacAddress)));
+    setBoxText(kSsid, r.ssid());
+    v.setIpv4(kIp, r.ip().value_or(Ipv4{}));
+    v.setIpv4(kNetmask, r.subnet().value_or(Ipv4{}));
+    v.setIpv4(kGateway, r.gateway().value_or(Ipv4{}));
+    v.setIpv4(kDns, r.dns().value_or(Ipv4{}));
+    setBoxText(kWpaKey, r.wpaKey());
+    setBoxText(kTcpPort, std::to_string(r.tcpPort().value_or(0)));
+
+    v.setSelection(kMode, r.mode());
+    v.setSelection(kChannel, r.channel().value_or(0) - 1);
+    v.setSelection(kAuthentication, r.authentication());
+    const KeyFormats& formats = list.printerKeyFormats(position);
+    for (std::size_t i = 0; i < 4; ++i) v.setSelection(kKeyFormatLists[i], static_cast<int>(formats[i]));
+    v.setSelection(kKeyId, r.useKey() - 1);
+    v.setEnabled(kKeyId, r.encryption() == kWep64 || r.encryption() == kWep128);
+    const int wpaAuth = r.wpaAuth();
+    v.setSelection(kWpaAuth, wpaAuth == 1 || wpaAuth == 2 ? wpaAuth : 0);
+    v.setEnabled(kWpaEnc, wpaAuth == 1 || wpaAuth == 2);
+    v.setSelection(kWpaEnc, r.wpaEnc());
+    v.setSelection(kEncryption, wpaAuth != 0 ? kWpa : r.encryption());
+
+    v.setEnabled(kDhcp, true);
+    v.setVisible(kDhcp, true);
+    v.setChecked(kDhcp, r.dhcp());
+
+    enableAll({kSsid, kIp, kNetmask, kGateway, kDns, kMode, kChannel, kEncryption, kAuthentication}, true);
+    v.setEnabled(kKeyId, v.selection(kEncryption) > kNone);
+    applyKeyControlRule();
+    enableAll({kGetInfo, kSaveInfo, kReset}, false);
+    enableAll({kDhcp, kTcpPort}, true);
+    v.setEnabled(kNetworkSave, true);
+    networkEncryptionChanged();
+}
+
+void CWiFiSettings::networkEncryptionChanged()
+{
+    auto& v = view();
+    const auto target = keyTarget();
+    const int encryption = v.selection(kEncryption);
+    if (!target || encryption < 0) return;
+    // The entry keeps the choice, so that the key handlers show and store keys of its kind.
+    if (target->target == KeyTarget::ModuleEntry) {
+        netcfg::DeviceConfig& module = networkModule(target->index);
+        const uint32_t wepKind = encryption == kWep64 || encryption == kWep128 ? static_cast<uint32_t>(encryption) : 0;
+        module.wifiFlags = (module.wifiFlags & ~(3u << 8)) | wepKind << 8;
+    } else {
+        editPrinterEntry(target->index, [&](WifiSettings& r) { r.setDigit(field::ENCRYPTION, std::min(encryption, 3)); });
+    }
+    applyKeyControlRule();
+    // The enterprise settings belong to the printer link's record.
+    v.setEnabled(kEnterprise, false);
+    const bool wpa = encryption == kWpa;
+    enableAll({kWpaAuth, kWpaKey}, wpa);
+    v.setEnabled(kWpaEnc, wpa && v.selection(kWpaAuth) > 0);
+    v.setVisible(kUsing80211a, false);
+}
+
+// ---- The address fields
+
+void CWiFiSettings::networkAddressChanged(int id)
+{
+    auto& v = view();
+    const Ipv4 address = v.ipv4(id);
+    auto store = [&](WifiSettings& r) {
+        switch (id) {
+        case kIp: r.setIp(address); break;
+        case kNetmask: r.setSubnet(address); break;
+        case kGateway: r.setGateway(address); break;
+        default: r.setDns(address); break;
+        }
+    };
+    if (id == kIp) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%x", addressOf(address));
+        trace::line(std::string("ip=") + text);
+    }
+    if (!m_networkMode) {
+        if (recordModule()) m_tables.editPrinter(0, store);
+        return;
+    }
+    const auto position = selectedPosition();
+    if (!position) {
+        if (id == kDns) {
+            if (m_network->devices().size() > 0) v.setSelection(kDeviceList, 0);
+        } else {
+            host().messageBox(nt::kSelectPrinter.in(m_language), wifi_window::kProgramTitle);
+        }
+        return;
+    }
+    const netcfg::DeviceListEntry entry = m_network->devices().entry(*position);
+    if (entry.kind == netcfg::DeviceKind::Printer) {
+        editPrinterEntry(entry.index, store);
+        return;
+    }
+    // A module's address is checked on a copy; the save reads the controls again.
+    netcfg::DeviceConfig copy = networkModule(entry.index);
+    if (!updateData(true)) return;
+    switch (id) {
+    case kIp: copy.localIp = addressOf(address); break;
+    case kNetmask: copy.subnetMask = addressOf(address); break;
+    case kGateway: copy.gateway = addressOf(address); break;
+    default: copy.dnsServer = addressOf(address); break;
+    }
+    if (!netcfg::CheckAddress(copy))
+        host().messageBox(nt::kWrongLocalIp.in(m_language), wifi_window::kProgramTitle);
+}
+
+// ---- "Save..."
+
+netcfg::NetworkSaveValues CWiFiSettings::networkSaveValues()
+{
+    auto& v = view();
+    netcfg::NetworkSaveValues s;
+    s.macText = m_mac;
+    s.ssid = m_ssid;
+    s.dhcp = v.isChecked(kDhcp);
+    s.ip = v.ipv4(kIp);
+    s.subnet = v.ipv4(kNetmask);
+    s.gateway = v.ipv4(kGateway);
+    s.dns = v.ipv4(kDns);
+    s.modeIndex = std::max(0, v.selection(kMode));
+    s.channelIndex = std::max(0, v.selection(kChannel));
+    s.encryptionIndex = std::max(0, v.selection(kEncryption));
+    s.authIndex = std::max(0, v.selection(kAuthentication));
+    s.keyIndex = std::clamp(v.selection(kKeyId), 0, 3);
+    const auto key = static_cast<std::size_t>(s.keyIndex);
+    s.keyInUse = m_keys[key];
+    const auto target = keyTarget();
+    s.keyFormat = target ? keyFormatsOf(*target)[key] : KeyFormat::Hex;
+    s.wpaAuthIndex = std::max(0, v.selection(kWpaAuth));
+    s.wpaEncIndex = std::max(0, v.selection(kWpaEnc));
+    s.wpaKey = m_wpaKey;
+    s.tcpPort = m_tcpPort;
+    return s;
+}
+
+void CWiFiSettings::onNetworkSave()
+{
+    const auto position = selectedPosition();
+    if (!position) {
+        host().messageBox(nt::kSelectPrinter.in(m_language), wifi_window::kProgramTitle);
+        return;
+    }
+    if (!updateData(true)) return;
+    if (m_network->devices().entry(*position).kind == netcfg::DeviceKind::Module)
+        saveModuleEntry(*position);
+    else
+        savePrinterEntry(*position);
+}
+
+void CWiFiSettings::saveModuleEntry(std::size_t position)
+{
+    netcfg::ModuleSaveResult result;
+    {
+        WaitCursor wait(host());
+        result = m_network->saveModule(position, networkSaveValues());
+    }
+    if (result.ok()) {
+        CProgressNoticeDlg notice(host(), m_status, m_language);
+        notice.setPurpose(NoticePurpose::ModuleSaved);
+        host().runModal(notice, this);
+        return;
+    }
+    const std::string message = result.wrongAddress ? std::string(nt::kWrongLocalIp.in(m_language))
+                                                    : netcfg::moduleWriteMessage(result.write.number(), m_language);
+    host().messageBox(message, wifi_window::kProgramTitle);
+}
+
+void CWiFiSettings::savePrinterEntry(std::size_t position)
+{
+    netcfg::PrinterSaveStart start;
+    {
+        WaitCursor wait(host());
+        start = m_network->startPrinterSave(position, networkSaveValues());
+    }
+    if (start.check) {
+        showError(start.check->in(m_language), nt::kErrorTitle.in(m_language));
+        return;
+    }
+    if (start.failure != netcfg::BroadcastFailure::None) {
+        host().messageBox(start.message, wifi_window::kProgramTitle, MessageButtons::Ok, MessageIcon::Error);
+        return;
+    }
+    // The printer's confirmation arrives through the host's watch while the notice waits.
+    CProgressNoticeDlg notice(host(), m_status, m_language);
+    notice.setPurpose(NoticePurpose::Save);
+    host().runModal(notice, this);
+
+    netcfg::ResultLog log;
+    {
+        WaitCursor wait(host());
+        log = m_network->finishPrinterSave();
+    }
+    if (const auto message = netcfg::resultLogMessage(log.status))
+        host().messageBox(message->in(m_language), wifi_window::kProgramTitle);
+}
+
+// ---- The settings file, as the window closes
+
+void CWiFiSettings::writeSettingsFile()
+{
+    if (m_settingsFileWritten || !isAttached()) return;
+    m_settingsFileWritten = true;
+    auto& v = view();
+    netcfg::SettingsFileValues s;
+    s.version = entry0().raw(field::Version);
+    s.macText = v.text(kMac);
+    s.ssid = v.text(kSsid);
+    s.dhcp = v.isChecked(kDhcp);
+    s.ip = v.ipv4(kIp);
+    s.subnet = v.ipv4(kNetmask);
+    s.gateway = v.ipv4(kGateway);
+    s.dns = v.ipv4(kDns);
+    s.modeIndex = v.selection(kMode);
+    s.channelIndex = v.selection(kChannel);
+    s.encryptionIndex = v.selection(kEncryption);
+    s.authIndex = v.selection(kAuthentication);
+    s.keyIndex = std::clamp(v.selection(kKeyId), 0, 3);
+    const auto key = static_cast<std::size_t>(s.keyIndex);
+    s.keyInUse = v.text(kKeyEdits[key]);
+    const auto target = keyTarget();
+    s.keyFormat = target ? keyFormatsOf(*target)[key] : m_keyFormats[key];
+    s.wpaAuthIndex = v.selection(kWpaAuth);
+    s.wpaEncIndex = v.selection(kWpaEnc);
+    s.wpaKey = v.text(kWpaKey);
+    s.tcpPortField = entry0().raw(field::TCPPORT);
+    const netcfg::SettingsFileUpdate update = netcfg::updateSettingsFile(m_settingsFilePath, m_tables.moduleKind, s);
+    if (const auto message = netcfg::settingsFileMessage(update))
+        showError(message->in(m_language), nt::kErrorTitle.in(m_language));
+}
+
+} // namespace mst::ui
