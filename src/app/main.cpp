@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "link/link_factory.h"
 #include "link/port_names.h"
+#include "netcfg/net_settings.h"
 #include "platform/printer_queues.h"
 #include "platform/shared_status.h"
 #include "qt/automation_proxy.h"
@@ -46,6 +47,7 @@ void usage(FILE* to)
 {
     std::fprintf(to,
                  "usage: mobilesetuptool [--lang en|ko] [--map COMn=PATH]... [--open PORT] [--show WINDOW]\n"
+                 "                       [--broadcast ADDR] [--printer-port N] [--module-port N]\n"
                  "  --lang en|ko    texts in English or Korean (default: from the locale)\n"
                  "  --map COMn=PATH the port COMn is the tty PATH (repeatable; also MST_PORT_MAP)\n"
                  "  --open PORT     choose PORT (COM1 ... COM9, USB, Wi-Fi) in the main window and\n"
@@ -54,13 +56,18 @@ void usage(FILE* to)
                  "                  progress-0, progress-1, progress-101 ... progress-105,\n"
                  "                  enterprise-2 ... enterprise-4 (for module kinds 2 to 4),\n"
                  "                  advanced-options, advanced-options-zpl (on no printer),\n"
-                 "                  font-selection, font-id\n");
+                 "                  font-selection, font-id, wifi-network (network mode with devices listed)\n"
+                 "  --broadcast ADDR where the Wi-Fi window's network search and save send (default\n"
+                 "                  255.255.255.255)\n"
+                 "  --printer-port N, --module-port N  UDP ports of the printers and the network modules\n"
+                 "                  (default 61001 and 50005)\n");
 }
 
 // Whether `name` is one of the windows --show opens.
 bool isWindowName(std::string_view name)
 {
-    if (name == "main" || name == "about" || name == "wifi" || name == "advanced-options" || name == "advanced-options-zpl" ||
+    if (name == "main" || name == "about" || name == "wifi" || name == "wifi-network" || name == "advanced-options" ||
+        name == "advanced-options-zpl" ||
         name == "font-selection" || name == "font-id")
         return true;
     if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
@@ -74,24 +81,56 @@ bool isWindowName(std::string_view name)
 // The Wi-Fi settings window's own link set (the Wi-Fi module is reached through a link of
 // its own, never the main window's), the process-wide tables and what else it is given.
 struct WifiWindowSetup {
-    WifiWindowSetup(mst::qt::QtHost& host, const mst::ProtocolSettings& settings)
-        : links(host.clock(), settings.challengeMask), guards(mst::wifi::ModuleGuards::from(settings))
+    WifiWindowSetup(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, mst::netcfg::NetSettings net)
+        : links(host.clock(), settings.challengeMask),
+          guards(mst::wifi::ModuleGuards::from(settings)),
+          protocol(settings),
+          network(std::move(net))
     {
     }
     mst::SystemPortLinks links;
     mst::wifi::ModuleGuards guards;
+    mst::ProtocolSettings protocol;
+    mst::netcfg::NetSettings network;
 };
+
+// What a search might have found, for --show wifi-network: two modules and a printer, none
+// of them asked for (the window sends nothing until "Wi-Fi Search..." or "Save...").
+void listSampleDevices(mst::ui::CWiFiSettings& dlg)
+{
+    std::vector<mst::netcfg::FoundModule> modules(2);
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        mst::netcfg::DeviceConfig& c = modules[i].config;
+        c.mac = {0x00, 0x30, 0xF9, 0x12, 0x34, static_cast<uint8_t>(0x56 + i)};
+        c.versionMinor = 0x0206;
+        c.replyAddress = c.localIp = 0xC0A80A15u + static_cast<uint32_t>(i);
+        c.subnetMask = 0xFFFFFF00;
+        c.gateway = c.dnsServer = 0xC0A80A01;
+        c.ports[0].setLocalPort(9100);
+        c.wifiFlags = 0x00040061; // infrastructure, channel 6, WPA2-PSK
+        const std::string ssid = "Warehouse";
+        std::copy(ssid.begin(), ssid.end(), c.ssid.begin());
+    }
+    static const std::unique_ptr<mst::SharedStatus> status = mst::SharedStatus::processPrivate();
+    dlg.network().devices().listModules(modules, *status);
+    mst::wifi::WifiSettings printer;
+    printer.setMacAddress({0x00, 0x1B, 0x0A, 0x00, 0x00, 0x07});
+    dlg.network().devices().appendPrinter(printer, 0xC0A80A30, *status);
+    dlg.showFoundDevices();
+}
 
 // Opens the window named by `name`; false when there is no such window.
 bool showWindow(mst::qt::QtHost& host, std::string_view name, const mst::ProtocolSettings& settings,
-                const mst::PortMap& map, int& exitCode)
+                const mst::netcfg::NetSettings& network, const mst::PortMap& map, int& exitCode)
 {
     using namespace mst::ui;
-    if (name == "wifi") {
-        WifiWindowSetup wifi(host, settings);
+    if (name == "wifi" || name == "wifi-network") {
+        WifiWindowSetup wifi(host, settings, network);
         CWiFiSettings dlg(host,
                           {wifi.links, mst::wifi::processWifiDeviceTables(), mst::SharedStatus::forUser(), wifi.guards,
-                           [](std::string_view device) { return mst::findPortConflict(device); }, map});
+                           [](std::string_view device) { return mst::findPortConflict(device); }, map, wifi.protocol,
+                           wifi.network});
+        if (name == "wifi-network") QTimer::singleShot(0, [&dlg] { listSampleDevices(dlg); });
         host.runModal(dlg, nullptr);
         return true;
     }
@@ -188,16 +227,16 @@ bool sessionBusPresent()
 }
 
 // The main window over the real transports and the CUPS queue check; the program ends with it.
-int runMainWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings, const mst::PortMap& map,
-                  const std::string& openPort)
+int runMainWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings,
+                  const mst::netcfg::NetSettings& network, const mst::PortMap& map, const std::string& openPort)
 {
     using mst::ui::CR27SerialSetDlg;
     mst::SystemPortLinks links(host.clock(), settings.challengeMask);
     CR27SerialSetDlg dlg(
         host, links, [](std::string_view device) { return mst::findPortConflict(device); }, map);
-    WifiWindowSetup wifi(host, settings);
-    dlg.setWifiWindowResources(
-        {&wifi.links, &mst::wifi::processWifiDeviceTables(), &mst::SharedStatus::forUser(), wifi.guards});
+    WifiWindowSetup wifi(host, settings, network);
+    dlg.setWifiWindowResources({&wifi.links, &mst::wifi::processWifiDeviceTables(), &mst::SharedStatus::forUser(),
+                                wifi.guards, wifi.protocol, wifi.network});
 
     // A held window hides instead of ending; the program's end is the window's end, never the
     // moment no window is visible.
@@ -232,6 +271,7 @@ struct Options {
     std::string show = "main";
     std::string openPort;
     std::vector<std::string> maps;
+    mst::netcfg::NetSettings network; // the Wi-Fi window's network search and save
     std::string platform; // Qt's -platform, when given
     bool help = false;
 };
@@ -255,9 +295,18 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o)
             o.maps.emplace_back(argv[++i]);
         } else if (a == "--open" && hasValue) {
             o.openPort = argv[++i];
+        } else if (a == "--broadcast" && hasValue) {
+            o.network.broadcastAddress = argv[++i];
+            if (!mst::netcfg::parseIpv4(o.network.broadcastAddress)) return "--broadcast takes an IPv4 address";
+        } else if ((a == "--printer-port" || a == "--module-port") && hasValue) {
+            const std::string value = argv[++i];
+            const long port = std::strtol(value.c_str(), nullptr, 10);
+            if (port < 1 || port > 65535 || std::to_string(port) != value) return std::string(a) + " takes 1 to 65535";
+            (a == "--printer-port" ? o.network.printerPort : o.network.modulePort) = static_cast<uint16_t>(port);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--lang" || a == "--show" || a == "--map" || a == "--open") {
+        } else if (a == "--lang" || a == "--show" || a == "--map" || a == "--open" || a == "--broadcast" ||
+                   a == "--printer-port" || a == "--module-port") {
             return std::string(a) + " needs a value";
         } else if (a.size() > 1 && a[0] == '-') {
             const std::string_view name = a.substr(a.substr(0, 2) == "--" ? 1 : 0);
@@ -336,9 +385,10 @@ int main(int argc, char** argv)
     // Long waits for a printer repaint the windows but take no input.
     mst::qt::installSleepPump();
     mst::qt::QtHost host;
-    if (options.show == "main") return runMainWindow(host, *settings.settings, map.map, options.openPort);
+    if (options.show == "main")
+        return runMainWindow(host, *settings.settings, options.network, map.map, options.openPort);
     int exitCode = 0;
-    if (!showWindow(host, options.show, *settings.settings, map.map, exitCode)) {
+    if (!showWindow(host, options.show, *settings.settings, options.network, map.map, exitCode)) {
         std::fprintf(stderr, "mobilesetuptool: no window called %s\n", options.show.c_str());
         usage(stderr);
         return 2;

@@ -316,7 +316,8 @@ void CR27SerialSetDlg::onStartWifi()
 {
     if (!m_wifi || !m_wifi->links || !m_wifi->tables || !m_wifi->status) return;
     CWiFiSettings wifi(host(),
-                       {*m_wifi->links, *m_wifi->tables, *m_wifi->status, m_wifi->guards, m_conflictCheck, m_portMap},
+                       {*m_wifi->links, *m_wifi->tables, *m_wifi->status, m_wifi->guards, m_conflictCheck, m_portMap,
+                        m_wifi->protocol, m_wifi->network},
                        m_language);
     host().runModal(wifi, this);
 }

@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/protocol_settings.h"
 #include "core/text.h"
 #include "link/link_factory.h"
 #include "link/port_names.h"
 #include "link/printer_link.h"
+#include "netcfg/net_settings.h"
 #include "platform/printer_queues.h"
 #include "printer/device_commands.h"
 #include "printer/emulation.h"
@@ -157,6 +159,9 @@ public:
         wifi::WifiDeviceTables* tables = nullptr;
         SharedStatus* status = nullptr;
         wifi::ModuleGuards guards;
+        // Network mode: the values shared with the network modules and where to search.
+        ProtocolSettings protocol{};
+        netcfg::NetSettings network{};
     };
     void setWifiWindowResources(const WifiWindowResources& resources) { m_wifi = resources; }
 

@@ -186,6 +186,9 @@ public:
     // choosing "Network" in the port list does).
     void enterNetworkMode();
     netcfg::NetworkSession& network() { return *m_network; }
+    // Network mode showing what the session has listed, position 0 selected and filled (as a
+    // search ends).
+    void showFoundDevices();
     const std::string& settingsFilePath() const { return m_settingsFilePath; }
 
     // The Enter key reaches onOk as well; while "Exit" is disabled (port open) it ends nothing.

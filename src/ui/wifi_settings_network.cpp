@@ -79,6 +79,16 @@ void CWiFiSettings::enterNetworkMode()
     applyPortRule(kNetworkIndex);
 }
 
+void CWiFiSettings::showFoundDevices()
+{
+    enterNetworkMode();
+    showDeviceList();
+    if (m_network->devices().size() == 0) return;
+    view().setEnabled(kNetworkSave, true);
+    view().setSelection(kDeviceList, 0);
+    onDeviceSelected();
+}
+
 void CWiFiSettings::fillInterfaces()
 {
     const std::vector<std::string> choices = netcfg::interfaceChoices();
@@ -233,6 +243,8 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
     v.setSelection(kKeyId, keyId);
 
     enableAll({kSsid, kIp, kNetmask, kGateway, kDns, kMode, kChannel, kEncryption, kAuthentication, kKeyId}, true);
+    // The save writes port 0's local port from the TCP port box, so the operator may edit it.
+    v.setEnabled(kTcpPort, true);
     for (std::size_t i = 0; i < 4; ++i) {
         v.setEnabled(kKeyEdits[i], static_cast<int>(i) == keyId);
         v.setEnabled(kKeyFormatLists[i], static_cast<int>(i) == keyId);
