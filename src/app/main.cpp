@@ -111,11 +111,11 @@ void listSampleDevices(mst::ui::CWiFiSettings& dlg)
         const std::string ssid = "Warehouse";
         std::copy(ssid.begin(), ssid.end(), c.ssid.begin());
     }
-    static const std::unique_ptr<mst::SharedStatus> status = mst::SharedStatus::processPrivate();
-    dlg.network().devices().listModules(modules, *status);
+    static const std::unique_ptr<mst::SharedStatus> kSampleStatus = mst::SharedStatus::processPrivate();
+    dlg.network().devices().listModules(modules, *kSampleStatus);
     mst::wifi::WifiSettings printer;
     printer.setMacAddress({0x00, 0x1B, 0x0A, 0x00, 0x00, 0x07});
-    dlg.network().devices().appendPrinter(printer, 0xC0A80A30, *status);
+    dlg.network().devices().appendPrinter(printer, 0xC0A80A30, *kSampleStatus);
     dlg.showFoundDevices();
 }
 

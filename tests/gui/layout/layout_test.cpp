@@ -19,6 +19,7 @@
 #include "qt/qt_dialog_view.h"
 #include "qt/qt_host.h"
 #include "sim/firmware_link.h"
+#include "sim/network_printer.h"
 #include "ui/about_dlg.h"
 #include "ui/enterprise_settings_dlg.h"
 #include "ui/advanced_options_dlg.h"
@@ -378,6 +379,20 @@ TEST(Layout, WifiWindowInEveryState)
                 expectLaidOut(v, "closed, " + what);
                 dlg.enterNetworkMode();
                 expectLaidOut(v, "network mode, " + what);
+                {
+                    // What a search lists: two modules and a printer, the first module shown.
+                    std::vector<netcfg::FoundModule> found(2);
+                    found[0].config.mac = {0x00, 0x30, 0xF9, 0x12, 0x34, 0x56};
+                    found[1].config.mac = {0x00, 0x30, 0xF9, 0x12, 0x34, 0x57};
+                    for (auto& m : found) m.config.wifiFlags = 0x00040061;
+                    dlg.network().devices().listModules(found, *status);
+                    dlg.network().devices().appendPrinter(sim::simulatedPrinterRecord(7), 0x7F000001, *status);
+                    dlg.showFoundDevices();
+                    expectLaidOut(v, "network mode with devices, " + what);
+                    v.setSelection(W::kDeviceList, 2); // the list box, as the operator's click does
+                    dlg.dispatch(W::kDeviceList, ui::Event::SelectionChanged);
+                    expectLaidOut(v, "network mode, a printer selected, " + what);
+                }
                 // Element modules over COM1 (see the window tests for why not USB).
                 choose(v, W::kPort, 0);
             }
