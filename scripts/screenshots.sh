@@ -15,7 +15,7 @@ if [ ! -x "$app" ] || [ ! -x "$build/bin/mst-sim" ]; then
   cmake -S . -B "$build" -G Ninja >/dev/null
   cmake --build "$build" --target mobilesetuptool mst-sim
 fi
-windows=(about wifi info-0 info-1 info-2 info-3 info-4 info-5 progress-0 progress-1
+windows=(about wifi wifi-network info-0 info-1 info-2 info-3 info-4 info-5 progress-0 progress-1
          progress-101 progress-102 progress-103 progress-104 progress-105
          enterprise-2 enterprise-3 enterprise-4 advanced-options advanced-options-zpl
          font-selection font-id)
