@@ -329,7 +329,7 @@ TEST(MainWindow, EveryFailureLeavesTheWindowClosedAndReadyToConnectAgain)
     auto good = [](MainWindowRig& rig) { rig.replaceFirmware(firmwareOptions(PrinterCode::Cpcl)); };
     auto absent = [](PortKind k) { return [k](MainWindowRig& rig) { rig.links.fw(k).setPresent(false); }; };
     auto present = [](PortKind k) { return [k](MainWindowRig& rig) { rig.links.fw(k).setPresent(true); }; };
-    auto wrong = options([](sim::FirmwareOptions& o) { o.wrongChallenge = true; });
+    auto wrong = options([](sim::FirmwareOptions& o) { o.challengeReplies = {sim::ChallengeReply::Wrong}; });
     auto mute = options([](sim::FirmwareOptions& o) { o.mute = true; });
     auto silent = options([](sim::FirmwareOptions& o) { o.silent = true; });
     auto garbage = options([](sim::FirmwareOptions& o) { o.garbage = true; });
