@@ -112,7 +112,10 @@ std::vector<Bytes> SimPrinter::receive(ByteView frame, Transport t)
         m_log.write(t, frame);
         return {};
     }
-    std::vector<Bytes> replies = m_firmware->receive(frame, t, monotonicMs());
+    // --read-pause reads late on purpose: the serial wake-up pause cannot be seen then.
+    const bool timed = m_config.readPauseMs == 0;
+    std::vector<Bytes> replies =
+        m_firmware->receive(frame, t, timed ? std::optional<uint64_t>(monotonicMs()) : std::nullopt);
     // The frame's line names what it did wrong, whichever machine behind the port found it.
     const std::vector<FrameProblem> problems = m_firmware->takeProblems();
     addProblems(problems.size());
