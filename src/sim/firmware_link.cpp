@@ -32,6 +32,7 @@ bool FirmwareLink::attach()
     }
     m_open = true;
     m_gone = false;
+    m_lastWriteMs.reset();
     m_pending.clear();
     m_firmware->resetStream(transport());
     return true;
@@ -72,9 +73,20 @@ int FirmwareLink::write(ByteView data)
         }
         --*m_vanishAfter;
     }
+    if (m_kind == PortKind::Serial &&
+        (!m_lastWriteMs || m_clock.nowMs() - *m_lastWriteMs > SerialLink::kWakeUpAfterMs)) {
+        // As the serial link: two zero bytes and a pause before the first write after open
+        // and after a long silence. Not a write of the caller's, so not in received().
+        static const Bytes kWakeUp = {0x00, 0x00};
+        for (Bytes& reply : m_firmware->receive(kWakeUp, transport(), m_clock.nowMs()))
+            m_pending.push_back({m_clock.nowMs() + m_replyDelayMs, std::move(reply)});
+        m_clock.sleepMs(SerialLink::kWakeUpPauseMs);
+    }
     m_received.emplace_back(data.begin(), data.end());
     const uint64_t ready = m_clock.nowMs() + m_replyDelayMs;
-    for (Bytes& reply : m_firmware->receive(data, transport())) m_pending.push_back({ready, std::move(reply)});
+    for (Bytes& reply : m_firmware->receive(data, transport(), m_clock.nowMs()))
+        m_pending.push_back({ready, std::move(reply)});
+    m_lastWriteMs = m_clock.nowMs();
     if (m_kind == PortKind::Serial) return static_cast<int>(data.size());
     return 1;
 }

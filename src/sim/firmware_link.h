@@ -5,6 +5,9 @@
 // for a virtual delay (ManualClock time), the printer can be absent, and it can vanish after
 // a number of writes, as a cable pulled in the middle of an exchange.
 //
+// A serial link wakes the printer before its first write, as SerialLink does (two zero bytes,
+// then 350 ms on the clock), so the firmware sees the serial protocol whole.
+//
 // The open and verify steps run the real transports' challenge exchange (exchangeChallenge of
 // link/challenge.h, with the transport's schedule, frames and answer positions), so a change
 // of a schedule reaches every window test; the mask never leaves this object.
@@ -84,6 +87,7 @@ private:
     bool m_gone = false;
     std::optional<int> m_vanishAfter;
     uint32_t m_replyDelayMs = 0;
+    std::optional<uint64_t> m_lastWriteMs; // serial: none after open, so the next write wakes the printer
     std::deque<Pending> m_pending;
     std::vector<Bytes> m_received;
     int m_opens = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "sim/problem_tally.h"
 #include "sim/sim_feature.h"
 
 namespace mst::sim {
@@ -53,7 +54,13 @@ int main(int argc, char** argv)
             break;
         }
     }
-    if (rc == 0) rc = loop.run();
+    const bool ran = rc == 0;
+    if (ran) rc = loop.run();
     for (auto& f : features) f->stop();
+    if (ran) {
+        // The last line of a run: tests assert that a whole run departed from no protocol.
+        std::printf("problems: %zu\n", problemTotal());
+        std::fflush(stdout);
+    }
     return rc;
 }

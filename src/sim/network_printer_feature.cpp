@@ -8,6 +8,7 @@
 
 #include "netcfg/net_settings.h"
 #include "sim/network_devices.h"
+#include "sim/problem_tally.h"
 #include "sim/sim_feature.h"
 
 namespace mst::sim {
@@ -69,8 +70,10 @@ private:
     {
         m_devices.pump();
         // Every request that departs from the protocol is said on stderr, where tests look.
-        for (const auto& problem : m_devices.newProblems())
+        for (const auto& problem : m_devices.newProblems()) {
             std::fprintf(stderr, "netprn: problem: %s\n", problem.c_str());
+            addProblems(1);
+        }
     }
 
     std::string m_address;

@@ -41,6 +41,13 @@ const Bytes kGarbage = {0xA5, 0x3F, 0xEE, 0x7F, 0xC3};
 
 } // namespace
 
+std::optional<ChallengeReply> challengeReplyFromName(std::string_view name)
+{
+    if (name == "correct") return ChallengeReply::Correct;
+    if (name == "wrong") return ChallengeReply::Wrong;
+    return std::nullopt;
+}
+
 std::string_view transportName(Transport t)
 {
     switch (t) {
@@ -86,22 +93,31 @@ PrinterFirmware::PrinterFirmware(const ProtocolSettings& settings, FirmwareOptio
 {
 }
 
-std::vector<ModuleProblemReport> PrinterFirmware::takeWifiModuleProblems()
+std::vector<FrameProblem> PrinterFirmware::takeProblems()
 {
-    std::vector<ModuleProblemReport> problems = m_wifi->problems();
-    m_wifi->clearProblems();
+    std::vector<FrameProblem> problems;
+    problems.swap(m_newProblems);
     return problems;
+}
+
+void PrinterFirmware::collectWifiProblems(Transport t)
+{
+    for (const ModuleProblemReport& p : m_wifi->problems()) flagProblem(t, moduleProblemName(p.problem), p.detail);
+    m_wifi->clearProblems();
 }
 
 void PrinterFirmware::resetStream(Transport t)
 {
     m_pending[static_cast<std::size_t>(t)].clear();
+    m_timing[static_cast<std::size_t>(t)] = {};
     if (m_fontReaders[static_cast<std::size_t>(t)].reset() == FontProblem::CutOff) fontProblem(FontProblem::CutOff, t);
 }
 
-std::vector<Bytes> PrinterFirmware::receive(ByteView data, Transport t)
+std::vector<Bytes> PrinterFirmware::receive(ByteView data, Transport t, std::optional<uint64_t> nowMs)
 {
+    m_nowMs = nowMs;
     std::vector<Bytes> replies;
+    StreamTiming& timing = m_timing[static_cast<std::size_t>(t)];
     Bytes& buf = m_pending[static_cast<std::size_t>(t)];
     FontCommandReader& fontReader = m_fontReaders[static_cast<std::size_t>(t)];
     std::size_t skipped = 0;
@@ -113,24 +129,33 @@ std::vector<Bytes> PrinterFirmware::receive(ByteView data, Transport t)
             at += used;
             continue;
         }
+        if (buf.empty()) timing.commandStartMs = nowMs;
         buf.push_back(data[at++]);
         // Consume every complete command at the front; keep a prefix that may still grow
         // into one. The buffer therefore never holds more than one command's bytes.
         while (!buf.empty()) {
             std::size_t used = 0;
+            m_wakeUpParsed = false;
             Parse p = parseOne(buf, t, used, replies);
             if (p == Parse::NeedMore) break;
             if (p == Parse::Unknown) {
                 used = 1;
                 ++skipped;
             }
+            if (m_wakeUpParsed) {
+                ++timing.zeros;
+                timing.lastZeroMs = nowMs;
+            } else {
+                timing.zeros = 0;
+            }
             buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(used));
+            // What is left of the read after this command is the next command's start.
+            timing.commandStartMs = nowMs;
         }
     }
     if (skipped) {
         m_ignored += skipped;
-        trace::line("sim firmware: ignored " + std::to_string(skipped) + " byte(s) on " +
-                    std::string(transportName(t)));
+        flagProblem(t, "unknown bytes", std::to_string(skipped) + " byte(s) that begin no command");
     }
     return replies;
 }
@@ -141,7 +166,9 @@ PrinterFirmware::Parse PrinterFirmware::parseOne(const Bytes& buf, Transport t, 
     // The Wi-Fi module, behind the serial and USB ports: in pass-through every byte is its,
     // otherwise only the ESC '[' 'M' switch; what it does not take is the printer's.
     if (t != Transport::Tcp && (m_wifi->passThrough() || buf.front() == 0x1B)) {
-        switch (m_wifi->parseOne(buf, used, replies)) {
+        const WifiModuleModel::Parse taken = m_wifi->parseOne(buf, used, replies);
+        collectWifiProblems(t);
+        switch (taken) {
         case WifiModuleModel::Parse::Answered:
         case WifiModuleModel::Parse::Applied: return Parse::Done;
         case WifiModuleModel::Parse::NeedMore: return Parse::NeedMore;
@@ -170,35 +197,16 @@ PrinterFirmware::Parse PrinterFirmware::parseOne(const Bytes& buf, Transport t, 
         }
         used = c.pattern.size();
         switch (c.action) {
-        case Action::WakeUp:
-            break;
-        case Action::Challenge:
-            if (!m_options.mute) {
-                Bytes answer = challengeAnswer(ByteView(buf).subspan(3, 5));
-                if (t == Transport::Tcp) {
-                    // Over TCP the answer travels between STX and ETX.
-                    answer.insert(answer.begin(), 0x02);
-                    answer.push_back(0x03);
-                }
-                reply(std::move(answer), replies);
-            }
-            break;
+        case Action::WakeUp: m_wakeUpParsed = true; break;
+        case Action::Challenge: challenge(ByteView(buf).first(used), t, replies); break;
         case Action::EmulationQuery:
-            if (!m_options.mute && !m_options.silent)
-                reply(m_options.garbage ? kGarbage : Bytes{static_cast<uint8_t>('0' + static_cast<uint8_t>(m_emulation))},
-                      replies);
-            break;
-        case Action::SetEmulation: {
-            uint8_t code = buf[3];
-            if (code >= '0' && code <= '5') code = static_cast<uint8_t>(code - '0');
-            if (code <= 5) {
-                m_emulation = static_cast<PrinterCode>(code);
-                trace::line("sim firmware: emulation switched to " + std::string(printerCodeName(m_emulation)));
-            } else {
-                trace::line("sim firmware: emulation switch with unknown code ignored");
+            if (!m_options.mute && !m_options.silent) {
+                const auto code = static_cast<uint8_t>(m_emulation);
+                const uint8_t shown = m_options.emulationForm == EmulationForm::Byte ? code : static_cast<uint8_t>('0' + code);
+                reply(m_options.garbage ? kGarbage : Bytes{shown}, replies);
             }
             break;
-        }
+        case Action::SetEmulation: setEmulation(buf[3], t); break;
         case Action::ModelQuery:
             if (!m_options.mute && !m_options.silent) {
                 if (m_options.garbage) {
@@ -242,6 +250,7 @@ PrinterFirmware::Parse PrinterFirmware::settingsCommand(const Bytes& buf, Transp
 void PrinterFirmware::flagProblem(Transport t, std::string_view problem, std::string_view detail)
 {
     ++m_problems;
+    m_newProblems.push_back({std::string(problem), std::string(detail)});
     trace::line("sim firmware: protocol problem on " + std::string(transportName(t)) + ": " + std::string(problem) +
                 " (" + std::string(detail) + ")");
 }
@@ -311,14 +320,85 @@ void PrinterFirmware::reply(Bytes bytes, std::vector<Bytes>& replies) const
                              bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + n)));
 }
 
-Bytes PrinterFirmware::challengeAnswer(ByteView challenge) const
+namespace {
+constexpr uint8_t kXoff = 0x13;
+constexpr uint8_t kStx = 0x02;
+constexpr uint8_t kEtx = 0x03;
+
+// A wrong answer byte: the correct one inverted, but never XOFF (a serial line with software
+// flow control would swallow it, and the program would see a short answer, not a wrong one).
+uint8_t wrongAnswerByte(uint8_t correct)
 {
-    Bytes answer(5);
-    for (std::size_t i = 0; i < 5; ++i) {
-        answer[i] = static_cast<uint8_t>(challenge[i] ^ m_mask[i]);
-        if (m_options.wrongChallenge) answer[i] ^= 0xFF;
+    const auto inverted = static_cast<uint8_t>(correct ^ 0xFF);
+    return inverted == kXoff ? static_cast<uint8_t>(correct ^ 0xFE) : inverted;
+}
+} // namespace
+
+void PrinterFirmware::challenge(ByteView frame, Transport t, std::vector<Bytes>& replies)
+{
+    const ByteView drawn = frame.subspan(3, 5);
+    // Only the position is named: the log line holds the frame itself.
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] < 2 || drawn[i] > 100) {
+            flagProblem(t, "challenge byte out of range", "byte " + std::to_string(i + 1) + " of 5 is outside 2..100");
+            break;
+        }
     }
-    return answer;
+    if (t == Transport::Serial) {
+        const StreamTiming& timing = m_timing[static_cast<std::size_t>(Transport::Serial)];
+        if (timing.zeros < 2) {
+            flagProblem(t, "challenge without wake-up",
+                        std::to_string(timing.zeros) + " of the 2 wake-up bytes came before it");
+        } else if (timing.lastZeroMs && timing.commandStartMs &&
+                   *timing.commandStartMs - *timing.lastZeroMs < kMinWakeUpPauseMs) {
+            flagProblem(t, "challenge without wake-up pause",
+                        std::to_string(*timing.commandStartMs - *timing.lastZeroMs) +
+                            " ms after the wake-up, 350 ms expected");
+        }
+    }
+    const std::vector<ChallengeReply>& plan = m_options.challengeReplies;
+    const ChallengeReply how = plan.empty() ? ChallengeReply::Correct : plan[std::min(m_challenges, plan.size() - 1)];
+    ++m_challenges;
+
+    Bytes answer(5);
+    for (std::size_t i = 0; i < 5; ++i) answer[i] = static_cast<uint8_t>(drawn[i] ^ m_mask[i]);
+    if (t == Transport::Serial && std::find(answer.begin(), answer.end(), kXoff) != answer.end()) {
+        // The program draws again where the answer would hold XOFF; a printer must not send
+        // one, so the answer is withheld.
+        flagProblem(t, "challenge answer would hold XOFF", "a challenge byte the drawing rule excludes");
+        return;
+    }
+    if (m_options.mute) return;
+    if (how == ChallengeReply::Wrong)
+        for (uint8_t& b : answer) b = wrongAnswerByte(b);
+    if (t == Transport::Tcp) {
+        switch (m_options.tcpAnswerForm) {
+        case TcpAnswerForm::Bare: break;
+        case TcpAnswerForm::Trailed: answer.push_back(kEtx); break;
+        case TcpAnswerForm::Framed:
+            answer.insert(answer.begin(), kStx);
+            answer.push_back(kEtx);
+            break;
+        }
+    }
+    reply(std::move(answer), replies);
+}
+
+void PrinterFirmware::setEmulation(uint8_t code, Transport t)
+{
+    // The switch carries the code as a byte; the ASCII digit is a reply form only.
+    if (code >= '0' && code <= '5') {
+        flagProblem(t, "emulation code in the wrong form", "the digit '" + std::string(1, static_cast<char>(code)) +
+                                                              "' where the byte " + std::to_string(code - '0') +
+                                                              " belongs");
+        return;
+    }
+    if (code > 5) {
+        flagProblem(t, "unknown emulation code", "code " + std::to_string(code));
+        return;
+    }
+    m_emulation = static_cast<PrinterCode>(code);
+    trace::line("sim firmware: emulation switched to " + std::string(printerCodeName(m_emulation)));
 }
 
 } // namespace mst::sim

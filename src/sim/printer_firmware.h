@@ -36,10 +36,42 @@ enum class PrinterCode : uint8_t { Cpcl = 0, EscPos = 1, Mpcl = 2, Zpl = 3, Epl 
 std::optional<PrinterCode> printerCodeFromName(std::string_view name);
 std::string_view printerCodeName(PrinterCode code);
 
+// How the printer answers one challenge frame.
+enum class ChallengeReply {
+    Correct = 0, // each byte XOR the mask
+    Wrong = 1,   // each byte of the correct answer inverted (never XOFF: see wrongAnswerByte)
+};
+// "wrong", "correct" (the simulator's command-line names).
+std::optional<ChallengeReply> challengeReplyFromName(std::string_view name);
+
+// How the emulation query is answered: the code's ASCII digit ("1") or the byte itself (0x01).
+enum class EmulationForm { Ascii = 0, Byte = 1 };
+
+// The TCP challenge answer's form, by its length: the five answer bytes alone, followed by
+// ETX, or between STX and ETX. The program finds the answer in each (the first five bytes of a
+// reply of up to six, the five before the last byte of a longer one).
+enum class TcpAnswerForm { Bare = 5, Trailed = 6, Framed = 7 };
+
+// A frame that departs from the protocol, as the firmware found it: `name` says how, `detail`
+// (may be empty) what; neither ever holds a PIN, key, passphrase, guard word or the mask.
+struct FrameProblem {
+    std::string name;
+    std::string detail;
+    bool operator==(const FrameProblem&) const = default;
+};
+
+// The serial link wakes a sleeping printer with two zero bytes and a 350 ms pause before the
+// first write after open; a challenge that comes sooner is flagged. The bound leaves 100 ms
+// for the reads of a loaded machine: bytes read late shorten the pause the firmware sees.
+inline constexpr uint64_t kMinWakeUpPauseMs = 250;
+
 struct FirmwareOptions {
     PrinterCode emulation = PrinterCode::EscPos;
     std::string model = "RX-A1";
-    bool wrongChallenge = false; // every answer byte XORed with 0xFF
+    // One entry per challenge frame received, the last repeating; empty: always correct.
+    std::vector<ChallengeReply> challengeReplies;
+    EmulationForm emulationForm = EmulationForm::Ascii;
+    TcpAnswerForm tcpAnswerForm = TcpAnswerForm::Framed;
     bool silent = false;         // answers the challenge, nothing else
     bool mute = false;           // answers nothing at all
     bool garbage = false;        // answers every query with bytes no program can decode
@@ -59,8 +91,10 @@ public:
     // Feeds the bytes of one read from transport `t`. Returns the replies to write back, in
     // order; a reply cut by `splitBytes` comes as several chunks. Commands may be split
     // across calls and several may come in one call; bytes that form no known command are
-    // skipped one at a time so that the next command is still found.
-    std::vector<Bytes> receive(ByteView data, Transport t);
+    // skipped one at a time so that the next command is still found (and flagged).
+    // `nowMs`, when given, is when the bytes arrived (monotonic milliseconds): the serial
+    // challenge's wake-up pause is checked against it; without it the pause is not checked.
+    std::vector<Bytes> receive(ByteView data, Transport t, std::optional<uint64_t> nowMs = std::nullopt);
 
     // The peer on `t` went away (client dropped, device unplugged): forget its partial command.
     void resetStream(Transport t);
@@ -69,8 +103,11 @@ public:
     const FirmwareOptions& options() const { return m_options; }
     // Bytes skipped as not understood since construction (all transports).
     std::size_t ignoredBytes() const { return m_ignored; }
-    // Frames refused as departing from the protocol since construction (all transports).
+    // Frames that departed from the protocol since construction (all transports, the
+    // printer's own commands, its settings, fonts and Wi-Fi module alike).
     std::size_t problemCount() const { return m_problems; }
+    // The problems found since the last call, in the order found.
+    std::vector<FrameProblem> takeProblems();
     // The settings as the printer holds them now (every write applied).
     const PrinterSettingsState& settings() const { return m_settings.state(); }
 
@@ -88,8 +125,6 @@ public:
 
     WifiModuleModel& wifiModule() { return *m_wifi; }
     const WifiModuleModel& wifiModule() const { return *m_wifi; }
-    // The frames the Wi-Fi module found at fault since the last call (ModuleProblem names).
-    std::vector<ModuleProblemReport> takeWifiModuleProblems();
 
 
 private:
@@ -105,12 +140,26 @@ private:
     void answer(Bytes bytes, std::vector<Bytes>& replies) const;
     // The one place where a frame that departs from the protocol is reported.
     void flagProblem(Transport t, std::string_view problem, std::string_view detail);
-    Bytes challengeAnswer(ByteView challenge) const;
+    // The Wi-Fi module's findings, moved into the firmware's problems.
+    void collectWifiProblems(Transport t);
+    void challenge(ByteView frame, Transport t, std::vector<Bytes>& replies);
+    void setEmulation(uint8_t code, Transport t);
+    // Per stream: when its current command began, and the wake-up bytes right before it.
+    struct StreamTiming {
+        std::optional<uint64_t> commandStartMs; // when the first byte of the pending command came
+        int zeros = 0;                          // wake-up (0x00) bytes in a row before it
+        std::optional<uint64_t> lastZeroMs;     // when the last of them came
+    };
 
     std::array<uint8_t, 5> m_mask;
     FirmwareOptions m_options;
     PrinterCode m_emulation;
     std::array<Bytes, 3> m_pending; // partial command per transport
+    std::array<StreamTiming, 3> m_timing; // per transport, as m_pending
+    std::optional<uint64_t> m_nowMs;      // when the bytes being parsed arrived
+    bool m_wakeUpParsed = false;          // the command parseOne just took was a wake-up byte
+    std::size_t m_challenges = 0;         // challenge frames received so far (all transports)
+    std::vector<FrameProblem> m_newProblems;
     PrinterFontStore m_fonts;
     std::array<FontCommandReader, 3> m_fontReaders; // per transport, as m_pending
     std::vector<std::string> m_fontProblems;

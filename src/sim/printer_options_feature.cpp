@@ -21,7 +21,33 @@ public:
             ->group("Printer");
         app.add_option("--model", c.firmware.model, "the model name the printer reports (default RX-A1)")
             ->group("Printer");
-        app.add_flag("--wrong-challenge", c.firmware.wrongChallenge, "answer the challenge exchange wrongly")
+        app.add_option_function<std::string>(
+               "--emulation-form",
+               [&c](const std::string& form) {
+                   c.firmware.emulationForm = form == "byte" ? EmulationForm::Byte : EmulationForm::Ascii;
+               },
+               "answer the emulation query with the code's ASCII digit (default) or the byte 0..5")
+            ->check(CLI::IsMember({"ascii", "byte"}))
+            ->group("Printer");
+        app.add_option_function<int>(
+               "--tcp-answer-form", [&c](int n) { c.firmware.tcpAnswerForm = static_cast<TcpAnswerForm>(n); },
+               "TCP challenge answer: 5 (the answer alone), 6 (then ETX) or 7 (between STX and ETX, default)")
+            ->check(CLI::IsMember({5, 6, 7}))
+            ->group("Printer");
+        app.add_option_function<std::vector<std::string>>(
+               "--challenge-replies",
+               [&c](const std::vector<std::string>& names) {
+                   c.firmware.challengeReplies.clear();
+                   for (const std::string& n : names) c.firmware.challengeReplies.push_back(*challengeReplyFromName(n));
+               },
+               "how to answer each challenge in turn, the last repeating: wrong,correct answers the first "
+               "wrongly and every later one correctly")
+            ->delimiter(',')
+            ->check(CLI::IsMember({"wrong", "correct"}))
+            ->group("Misbehaviour");
+        app.add_flag_callback(
+               "--wrong-challenge", [&c] { c.firmware.challengeReplies = {ChallengeReply::Wrong}; },
+               "answer every challenge wrongly (--challenge-replies wrong)")
             ->group("Misbehaviour");
         app.add_flag("--silent", c.firmware.silent, "answer the challenge exchange, nothing else")->group("Misbehaviour");
         app.add_flag("--mute", c.firmware.mute, "answer nothing, not even the challenge")->group("Misbehaviour");

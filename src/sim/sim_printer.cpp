@@ -7,6 +7,7 @@
 
 #include "core/protocol_settings.h"
 #include "core/trace.h"
+#include "sim/problem_tally.h"
 
 namespace mst::sim {
 
@@ -19,16 +20,6 @@ bool FrameLog::open(const std::string& path, std::string& error)
     }
     m_startMs = monotonicMs();
     return true;
-}
-
-void FrameLog::write(Transport t, ByteView frame)
-{
-    if (!m_file) return;
-    const Bytes shown = m_masks[static_cast<std::size_t>(t)].apply(frame);
-    std::fprintf(m_file.get(), "{\"t\":%llu,\"transport\":\"%s\",\"hex\":\"%s\"}\n",
-                 static_cast<unsigned long long>(monotonicMs() - m_startMs), std::string(transportName(t)).c_str(),
-                 toHex(shown).c_str());
-    std::fflush(m_file.get());
 }
 
 namespace {
@@ -53,12 +44,35 @@ std::string jsonString(std::string_view text)
 }
 } // namespace
 
-void FrameLog::problem(std::string_view name, std::string_view detail)
+void FrameLog::write(Transport t, ByteView frame, const std::vector<FrameProblem>& problems)
+{
+    writeLine(t, &frame, problems);
+}
+
+void FrameLog::resetStream(Transport t, const std::vector<FrameProblem>& problems)
+{
+    m_masks[static_cast<std::size_t>(t)].reset();
+    if (!problems.empty()) writeLine(t, nullptr, problems);
+}
+
+void FrameLog::writeLine(Transport t, const ByteView* frame, const std::vector<FrameProblem>& problems)
 {
     if (!m_file) return;
-    std::fprintf(m_file.get(), "{\"t\":%llu,\"problem\":%s,\"detail\":%s}\n",
-                 static_cast<unsigned long long>(monotonicMs() - m_startMs), jsonString(name).c_str(),
-                 jsonString(detail).c_str());
+    std::string line = "{\"t\":" + std::to_string(monotonicMs() - m_startMs) + ",\"transport\":\"" +
+                       std::string(transportName(t)) + "\"";
+    if (frame) line += ",\"hex\":\"" + toHex(m_masks[static_cast<std::size_t>(t)].apply(*frame)) + "\"";
+    if (!problems.empty()) {
+        line += ",\"problems\":[";
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            if (i) line += ',';
+            line += "{\"name\":" + jsonString(problems[i].name);
+            if (!problems[i].detail.empty()) line += ",\"detail\":" + jsonString(problems[i].detail);
+            line += '}';
+        }
+        line += ']';
+    }
+    line += "}\n";
+    std::fputs(line.c_str(), m_file.get());
     std::fflush(m_file.get());
 }
 
@@ -94,19 +108,30 @@ void SimPrinter::stop()
 
 std::vector<Bytes> SimPrinter::receive(ByteView frame, Transport t)
 {
-    m_log.write(t, frame);
-    if (!m_firmware) return {};
-    std::vector<Bytes> replies = m_firmware->receive(frame, t);
-    // What the Wi-Fi module found at fault in these bytes, by name.
-    for (const ModuleProblemReport& p : m_firmware->takeWifiModuleProblems())
-        m_log.problem(moduleProblemName(p.problem), p.detail);
+    if (!m_firmware) {
+        m_log.write(t, frame);
+        return {};
+    }
+    // --read-pause reads late on purpose: the serial wake-up pause cannot be seen then.
+    const bool timed = m_config.readPauseMs == 0;
+    std::vector<Bytes> replies =
+        m_firmware->receive(frame, t, timed ? std::optional<uint64_t>(monotonicMs()) : std::nullopt);
+    // The frame's line names what it did wrong, whichever machine behind the port found it.
+    const std::vector<FrameProblem> problems = m_firmware->takeProblems();
+    addProblems(problems.size());
+    m_log.write(t, frame, problems);
     return replies;
 }
 
 void SimPrinter::resetStream(Transport t)
 {
-    m_log.resetStream(t);
-    if (m_firmware) m_firmware->resetStream(t);
+    std::vector<FrameProblem> problems;
+    if (m_firmware) {
+        m_firmware->resetStream(t);
+        problems = m_firmware->takeProblems();
+        addProblems(problems.size());
+    }
+    m_log.resetStream(t, problems);
 }
 
 void ReplySender::send(std::vector<Bytes> chunks, bool spaced)

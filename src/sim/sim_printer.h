@@ -32,8 +32,11 @@ struct SimPrinterConfig {
 };
 
 // Every frame received, one JSON line each: {"t":ms,"transport":"tcp","hex":"1C4543"}, t
-// in milliseconds since the log was opened. Flushed per line so that tests can read it
-// while the simulator runs. The characters of a Bluetooth PIN are logged as '*'.
+// in milliseconds since the log was opened, and "problems":[{"name":..,"detail":..}] added
+// when the frame departed from the protocol (detail left out when empty). A problem found
+// when a stream ended (a download cut off) has a line of its own without "hex". Flushed per
+// line so that tests can read it while the simulator runs. The characters of a Bluetooth PIN
+// are logged as '*'; a detail never holds a key, guard word or the mask.
 class FrameLog {
 public:
     FrameLog() = default;
@@ -41,15 +44,13 @@ public:
     FrameLog& operator=(const FrameLog&) = delete;
     ~FrameLog() = default;
     bool open(const std::string& path, std::string& error);
-    void write(Transport t, ByteView frame);
-    // The peer on `t` went away.
-    void resetStream(Transport t) { m_masks[static_cast<std::size_t>(t)].reset(); }
-    // A frame that departs from a protocol: {"t":ms,"problem":name,"detail":text}. The
-    // detail never holds a key or guard word.
-    void problem(std::string_view name, std::string_view detail);
+    void write(Transport t, ByteView frame, const std::vector<FrameProblem>& problems = {});
+    // The peer on `t` went away, leaving these problems (a line only when there are some).
+    void resetStream(Transport t, const std::vector<FrameProblem>& problems = {});
     void close();
 
 private:
+    void writeLine(Transport t, const ByteView* frame, const std::vector<FrameProblem>& problems);
     struct Fclose {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };

@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte picks the misbehaviours and the split size.
     const uint8_t flags = data[0];
     FirmwareOptions options;
-    options.wrongChallenge = flags & 0x01;
+    if (flags & 0x01) options.challengeReplies = {ChallengeReply::Wrong, ChallengeReply::Correct};
+    // The answer forms follow from the input's length, so that every form meets every input.
+    options.emulationForm = size % 2 ? EmulationForm::Byte : EmulationForm::Ascii;
+    options.tcpAnswerForm = static_cast<TcpAnswerForm>(5 + size % 3);
     options.silent = flags & 0x02;
     options.garbage = flags & 0x04;
     options.splitBytes = (flags >> 4) & 0x07;
@@ -25,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.flashFonts = {{1, "GOTHIC", 12000}};
     PrinterFirmware fw(settings, options);
     std::size_t at = 1;
+    uint64_t now = 1000;
     while (at < size) {
         // Each read: a control byte (transport and length), then that many bytes.
         const uint8_t control = data[at++];
@@ -35,11 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const auto transport = static_cast<Transport>(control % 3);
         const std::size_t len = std::min<std::size_t>(control / 3 + 1, size - at);
-        auto replies = fw.receive(mst::ByteView(data + at, len), transport);
+        // Reads arrive 0 to 255 ms apart (the length byte doubles as the gap).
+        now += control;
+        auto replies = fw.receive(mst::ByteView(data + at, len), transport, now);
         for (const auto& r : replies) {
             if (r.empty()) std::abort();
             if (options.splitBytes && r.size() > options.splitBytes) std::abort();
         }
+        // Every problem counted is reported once, with a name.
+        for (const FrameProblem& p : fw.takeProblems())
+            if (p.name.empty()) std::abort();
         at += len;
     }
     return 0;

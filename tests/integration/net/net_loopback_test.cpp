@@ -3,6 +3,7 @@
 // receives the replies sent to 127.0.0.1); everything is sent to 127.0.0.2.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -58,8 +59,14 @@ protected:
 
     void TearDown() override
     {
-        // The simulated devices heard nothing that departs from the protocol.
+        // The simulated devices heard nothing that departs from the protocol, and the
+        // simulator counted none in the whole run.
         EXPECT_EQ(m_sim.errorOutput().find("problem"), std::string::npos) << m_sim.errorOutput();
+        if (!m_sim.running()) return;
+        m_sim.signal(SIGTERM);
+        const RunResult end = m_sim.finish(10000);
+        EXPECT_EQ(end.exitCode, 0) << end.err;
+        EXPECT_NE(end.out.find("problems: 0\n"), std::string::npos) << end.out;
     }
 
     TempDir m_dir;

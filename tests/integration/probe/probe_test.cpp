@@ -7,17 +7,26 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "core/bytes.h"
 
 #include "sim_fixture.h"
 
 namespace mst::test {
 namespace {
 
-// Challenge frames as each transport sends them (introducer, '^', '?').
-std::string challengeIntroducer(Via via) { return via == Via::Serial ? "1C5E3F" : "1B5E3F"; }
+// The challenge frame as each transport sends it, its drawn bytes masked (maskChallenges):
+// serial with the wake-up before it.
+std::string challengeFrame(Via via)
+{
+    return via == Via::Serial ? "0000" "1C5E3F??????????00" : "1B5E3F??????????0D0A";
+}
 std::string transportName(Via via) { return via == Via::Serial ? "serial" : via == Via::Tcp ? "tcp" : "usb"; }
 
 class ProbeEachTransport : public testing::TestWithParam<Via> {};
@@ -37,10 +46,7 @@ TEST_P(ProbeEachTransport, ReportsEmulationAndModel)
     EXPECT_EQ(j["modelIndex"], 3);
 
     // On the wire: this transport's challenge form, the emulation query, CPCL's model query.
-    const std::string hex = sim.receivedHex(transportName(via));
-    EXPECT_TRUE(holdsBytes(hex, challengeIntroducer(via))) << hex;
-    EXPECT_TRUE(holdsBytes(hex, "1C4543")) << hex;
-    EXPECT_TRUE(holdsBytes(hex, "1B76")) << hex;
+    EXPECT_EQ(maskChallenges(sim.receivedHex(transportName(via))), challengeFrame(via) + "1C4543" "1B76");
 }
 
 TEST_P(ProbeEachTransport, ReadsTheWholeModelWhenRepliesComeInPieces)
@@ -81,15 +87,15 @@ TEST_P(ProbeEachEmulation, JsonOverTcp)
     auto j = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_FALSE(j.is_discarded()) << r.out;
     EXPECT_EQ(j["emulation"], c.name);
-    const std::string hex = sim.receivedHex("tcp");
+    const std::string hex = maskChallenges(sim.receivedHex("tcp"));
     if (c.modelQueryHex) {
         EXPECT_EQ(j["model"], "RX-C3");
         EXPECT_EQ(j["modelIndex"], 2);
-        EXPECT_TRUE(holdsBytes(hex, c.modelQueryHex)) << hex;
+        EXPECT_EQ(hex, challengeFrame(Via::Tcp) + "1C4543" + c.modelQueryHex);
     } else {
         EXPECT_TRUE(j["model"].is_null()) << r.out;
         EXPECT_TRUE(j["modelIndex"].is_null()) << r.out;
-        EXPECT_FALSE(holdsBytes(hex, "1B76") || holdsBytes(hex, "1D4943")) << "model query sent: " << hex;
+        EXPECT_EQ(hex, challengeFrame(Via::Tcp) + "1C4543") << "no model query in this emulation";
     }
 }
 
@@ -138,7 +144,8 @@ TEST(Probe, OnePrinterBehindEveryDoor)
     ASSERT_EQ(::send(fd, setZpl, sizeof setZpl, 0), 4);
     ::close(fd);
     // The switch is applied when the simulator reads it; the log line shows it was read.
-    for (int i = 0; i < 200 && !holdsBytes(sim.receivedHex("tcp"), "1C455303"); ++i) ::usleep(10000);
+    for (int i = 0; i < 200 && sim.receivedHex("tcp") != "1C455303"; ++i) ::usleep(10000);
+    ASSERT_EQ(sim.receivedHex("tcp"), "1C455303");
     RunResult r = sim.mst({"--json", "probe"}, Via::Serial);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["emulation"], "ZPL");
@@ -171,6 +178,132 @@ TEST(Probe, TcpClientsOneAfterAnotherAndDroppedOnes)
         ASSERT_EQ(r.exitCode, 0) << "run " << i << ": " << r.err;
         EXPECT_EQ(nlohmann::json::parse(r.out)["model"], "RX-B2");
     }
+}
+
+struct AnswerFormCase {
+    const char* name;
+    Via via;
+    std::vector<std::string> simOptions;
+    const char* emulation;  // what mst probe reports
+    int challenges;         // challenge frames sent (a wrong answer on USB and TCP is retried once)
+};
+
+void PrintTo(const AnswerFormCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbeAcceptsAnswerForm : public testing::TestWithParam<AnswerFormCase> {};
+
+TEST_P(ProbeAcceptsAnswerForm, AndSendsWhatTheProtocolSays)
+{
+    const AnswerFormCase& c = GetParam();
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(c.via, c.simOptions));
+    RunResult r = sim.mst({"--json", "probe"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["emulation"], c.emulation);
+    std::string challenges;
+    for (int i = 0; i < c.challenges; ++i) challenges += challengeFrame(c.via);
+    const std::string modelQuery = std::string(c.emulation) == "ESC/POS" ? "1D4943" : std::string(c.emulation) == "DPL" ? "" : "1B76";
+    EXPECT_EQ(maskChallenges(sim.receivedHex(transportName(c.via))), challenges + "1C4543" + modelQuery);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ProbeAcceptsAnswerForm,
+    testing::Values(
+        AnswerFormCase{"TcpWrongThenCorrect", Via::Tcp, {"--challenge-replies", "wrong,correct"}, "ESC/POS", 2},
+        AnswerFormCase{"UsbWrongThenCorrect", Via::Usb, {"--challenge-replies", "wrong,correct"}, "ESC/POS", 2},
+        AnswerFormCase{"TcpCorrectFromTheStart", Via::Tcp, {"--challenge-replies", "correct,wrong"}, "ESC/POS", 1},
+        AnswerFormCase{"TcpAnswerOfFiveBytes", Via::Tcp, {"--tcp-answer-form", "5", "--emulation", "zpl"}, "ZPL", 1},
+        AnswerFormCase{"TcpAnswerOfSixBytes", Via::Tcp, {"--tcp-answer-form", "6", "--emulation", "zpl"}, "ZPL", 1},
+        AnswerFormCase{"TcpAnswerOfSevenBytes", Via::Tcp, {"--tcp-answer-form", "7", "--emulation", "zpl"}, "ZPL", 1},
+        AnswerFormCase{"TcpSixBytesInPieces", Via::Tcp, {"--tcp-answer-form", "6", "--split", "1"}, "ESC/POS", 1},
+        AnswerFormCase{"SerialEmulationByte", Via::Serial, {"--emulation-form", "byte", "--emulation", "cpcl"}, "CPCL", 1},
+        AnswerFormCase{"UsbEmulationByte", Via::Usb, {"--emulation-form", "byte"}, "ESC/POS", 1},
+        AnswerFormCase{"TcpEmulationByte", Via::Tcp, {"--emulation-form", "byte", "--emulation", "dpl"}, "DPL", 1},
+        AnswerFormCase{"TcpEmulationAscii", Via::Tcp, {"--emulation-form", "ascii", "--emulation", "dpl"}, "DPL", 1}),
+    [](const testing::TestParamInfo<AnswerFormCase>& i) { return std::string(i.param.name); });
+
+TEST(Probe, WrongTwiceOrWrongOnSerialIsNoPrinterOfOurs)
+{
+    // USB and TCP retry the check once; the serial open checks once.
+    struct Row {
+        Via via;
+        const char* replies;
+        const char* message;
+        int challenges;
+    } rows[] = {
+        {Via::Tcp, "wrong,wrong,correct", "Wi-Fi Port Open Failed", 2},
+        {Via::Usb, "wrong,wrong,correct", "USB Port Open Failed", 2},
+        {Via::Serial, "wrong,correct", "Serial Port Open Failed", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(viaName(row.via));
+        SimPrinter sim;
+        ASSERT_TRUE(sim.start(row.via, {"--challenge-replies", row.replies}));
+        RunResult r = sim.mst({"probe"});
+        EXPECT_EQ(r.exitCode, 4) << r.err;
+        EXPECT_NE(r.err.find(std::string(row.message) + "\nThe printer answered wrongly."), std::string::npos) << r.err;
+        std::string expected;
+        for (int i = 0; i < row.challenges; ++i) expected += challengeFrame(row.via);
+        EXPECT_EQ(maskChallenges(sim.receivedHex(transportName(row.via))), expected);
+    }
+}
+
+// Opens the simulator's pseudo-terminal as a raw serial line; -1 when it cannot.
+static int openRawSerial(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (fd < 0 || ::tcgetattr(fd, &t) != 0) return fd;
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
+TEST(Simulator, FlagsEachFrameThatDepartsFromTheProtocolOnItsLogLine)
+{
+    SimPrinter sim;
+    ASSERT_TRUE(sim.startWith({"--tcp", "127.0.0.1:0", "--pty-link", sim.ptyLink(), "--log", sim.logPath()}));
+    sim.expectProblems({"challenge byte out of range", "emulation code in the wrong form", "unknown bytes",
+                        "challenge without wake-up"});
+    // TCP: a challenge byte of 101, the switch to CPCL by its digit, then two bytes of nothing.
+    const int fd = connectLoopback(sim.tcpPort());
+    ASSERT_GE(fd, 0);
+    const uint8_t tcpFrames[][10] = {{0x1B, '^', '?', 2, 50, 101, 7, 9, 0x0D, 0x0A}, {0x1C, 'E', 'S', '0'}, {0xEE, 0xEF}};
+    const std::size_t sizes[] = {10, 4, 2};
+    std::string expectedHex;
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(::send(fd, tcpFrames[i], sizes[i], 0), static_cast<ssize_t>(sizes[i]));
+        expectedHex += toHex(ByteView(tcpFrames[i], sizes[i]));
+        // One frame per read: wait until the simulator has logged it.
+        for (int w = 0; w < 200 && sim.receivedHex("tcp") != expectedHex; ++w) ::usleep(10000);
+    }
+    ::close(fd);
+    // Serial: a challenge without the two wake-up bytes before it.
+    const int serial = openRawSerial(sim.ptyLink());
+    ASSERT_GE(serial, 0);
+    const uint8_t challenge[] = {0x1C, '^', '?', 2, 3, 4, 5, 6, 0x00};
+    ASSERT_EQ(::write(serial, challenge, sizeof challenge), static_cast<ssize_t>(sizeof challenge));
+    for (int w = 0; w < 200 && sim.receivedHex("serial").empty(); ++w) ::usleep(10000);
+    ::close(serial);
+    ASSERT_EQ(sim.receivedHex("tcp"), expectedHex);
+    ASSERT_EQ(sim.receivedHex("serial"), "1C5E3F020304050600");
+    // Each problem rides on its own frame's line, with a detail that names no byte's value.
+    std::vector<std::string> lines;
+    std::istringstream log(sim.logText());
+    for (std::string line; std::getline(log, line);) {
+        auto j = nlohmann::json::parse(line);
+        lines.push_back(j["hex"].get<std::string>() + " " + (j.contains("problems") ? j["problems"].dump() : "-"));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"(1B5E3F02326507090D0A [{"detail":"byte 3 of 5 is outside 2..100","name":"challenge byte out of range"}])",
+                         R"(1C455330 [{"detail":"the digit '0' where the byte 0 belongs","name":"emulation code in the wrong form"}])",
+                         R"(EEEF [{"detail":"2 byte(s) that begin no command","name":"unknown bytes"}])",
+                         R"(1C5E3F020304050600 [{"detail":"0 of the 2 wake-up bytes came before it","name":"challenge without wake-up"}])",
+                     }));
+    // The digit did not switch the printer.
+    RunResult r = sim.mst({"--json", "probe"}, Via::Serial);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["emulation"], "ESC/POS");
 }
 
 constexpr const char* kWrong = "The printer answered wrongly.";

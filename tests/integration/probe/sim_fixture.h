@@ -3,6 +3,8 @@
 // the mst command line that talks to it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -39,12 +42,38 @@ public:
     SimPrinter(const SimPrinter&) = delete;
     SimPrinter& operator=(const SimPrinter&) = delete;
     // The simulator must end cleanly on SIGTERM: a crash or a sanitizer report in it fails
-    // the test that used it.
-    ~SimPrinter()
+    // the test that used it. The whole run must have departed from no protocol, unless the
+    // test said which problems it provokes (expectProblems).
+    ~SimPrinter() { finish(); }
+
+    // The problems this run is to produce, by name and in order (a test that sends a bad
+    // frame on purpose); none when never called. A problem repeated in a row counts once
+    // here: how many reads a stream of unknown bytes took is the kernel's choice.
+    void expectProblems(std::vector<std::string> names) { m_expectedProblems = std::move(names); }
+
+    // Stops the simulator and checks how the run went: a clean end, the problems the log
+    // names exactly the expected ones, and as many as mst-sim counted at its end.
+    void finish()
     {
-        if (auto code = m_proc.stop()) {
-            EXPECT_EQ(*code, 0) << "mst-sim did not end cleanly";
+        if (!m_proc.running()) {
+            m_proc.stop();
+            return;
         }
+        m_proc.signal(SIGTERM);
+        const RunResult end = m_proc.finish(10000);
+        EXPECT_EQ(end.exitCode, 0) << "mst-sim did not end cleanly: " << end.err;
+        const auto found = problemList();
+        std::vector<std::string> names;
+        for (const auto& [name, detail] : found)
+            if (names.empty() || names.back() != name) names.push_back(name);
+        std::vector<std::string> expected;
+        for (const std::string& name : m_expectedProblems)
+            if (expected.empty() || expected.back() != name) expected.push_back(name);
+        std::string shown;
+        for (const std::string& p : problems()) shown += "\n  " + p;
+        EXPECT_EQ(names, expected) << "the simulator found:" << shown;
+        EXPECT_NE(end.out.find("problems: " + std::to_string(found.size()) + "\n"), std::string::npos)
+            << "mst-sim's count at its end differs from its log (" << found.size() << "): " << end.out;
     }
 
     // Starts mst-sim on `via` with the extra options; false (with a test failure) when it
@@ -134,17 +163,31 @@ public:
         return all;
     }
 
-    // The protocol problems the simulator found, "name: detail" each.
+    // The protocol problems the simulator found so far, "name: detail" each.
     std::vector<std::string> problems() const
     {
-        std::ifstream in(logPath(), std::ios::binary);
         std::vector<std::string> found;
-        for (std::string line; std::getline(in, line);) {
+        for (const auto& [name, detail] : problemList()) found.push_back(name + ": " + detail);
+        return found;
+    }
+
+    // The same as (name, detail) pairs, in the order of the log.
+    std::vector<std::pair<std::string, std::string>> problemList() const
+    {
+        std::istringstream lines(logText());
+        std::vector<std::pair<std::string, std::string>> found;
+        for (std::string line; std::getline(lines, line);) {
             auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.contains("problem"))
-                found.push_back(j["problem"].get<std::string>() + ": " + j.value("detail", std::string()));
+            if (j.is_discarded() || !j.contains("problems")) continue;
+            for (const auto& p : j["problems"]) found.emplace_back(p["name"], p.value("detail", std::string()));
         }
         return found;
+    }
+
+    std::string logText() const
+    {
+        std::ifstream in(logPath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     ChildProcess& process() { return m_proc; }
@@ -166,9 +209,22 @@ private:
     ChildProcess m_proc; // declared after the folder: stopped before the folder goes
     Via m_via = Via::Tcp;
     int m_tcpPort = 0;
+    std::vector<std::string> m_expectedProblems;
 };
 
-// True when the hex text holds these bytes at a byte boundary.
+// The hex text with the five drawn bytes of every challenge frame (serial 1C 5E 3F, USB and
+// TCP 1B 5E 3F) written as "??", so that a whole stream can be compared with one written by
+// hand; the simulator checks the drawn bytes themselves.
+inline std::string maskChallenges(std::string hex)
+{
+    for (const std::string intro : {"1C5E3F", "1B5E3F"})
+        for (auto at = hex.find(intro); at != std::string::npos; at = hex.find(intro, at + 1))
+            if (at % 2 == 0 && hex.size() >= at + 16) hex.replace(at + 6, 10, std::string(10, '?'));
+    return hex;
+}
+
+// True when the hex text holds these bytes at a byte boundary (for streams too long to write
+// out whole, such as a font download).
 inline bool holdsBytes(const std::string& hex, const std::string& bytesHex)
 {
     for (auto at = hex.find(bytesHex); at != std::string::npos; at = hex.find(bytesHex, at + 1))

@@ -63,6 +63,7 @@ TEST_F(UsbReplug, WriteResumesAfterReplugAndEveryByteArrives)
     const std::size_t challengeBytes = sim.receivedHex("usb").size() / 2;
 
     const Bytes data = payload(256 * 1024);
+    sim.expectProblems({"unknown bytes"}); // print data, no command: the printer says so
     auto writing = std::async(std::launch::async, [&] { return link.write(data); });
     ASSERT_TRUE(waitForReceived(challengeBytes + 32 * 1024));
     sim.process().signal(SIGUSR1);

@@ -329,7 +329,7 @@ TEST(MainWindow, EveryFailureLeavesTheWindowClosedAndReadyToConnectAgain)
     auto good = [](MainWindowRig& rig) { rig.replaceFirmware(firmwareOptions(PrinterCode::Cpcl)); };
     auto absent = [](PortKind k) { return [k](MainWindowRig& rig) { rig.links.fw(k).setPresent(false); }; };
     auto present = [](PortKind k) { return [k](MainWindowRig& rig) { rig.links.fw(k).setPresent(true); }; };
-    auto wrong = options([](sim::FirmwareOptions& o) { o.wrongChallenge = true; });
+    auto wrong = options([](sim::FirmwareOptions& o) { o.challengeReplies = {sim::ChallengeReply::Wrong}; });
     auto mute = options([](sim::FirmwareOptions& o) { o.mute = true; });
     auto silent = options([](sim::FirmwareOptions& o) { o.silent = true; });
     auto garbage = options([](sim::FirmwareOptions& o) { o.garbage = true; });
@@ -399,6 +399,54 @@ TEST(MainWindow, EveryFailureLeavesTheWindowClosedAndReadyToConnectAgain)
         EXPECT_EQ(rig.host.waitCursorChanges, 4);
         EXPECT_EQ(rig.waitsUnshown, 0);
     }
+}
+
+// A printer may answer wrongly once (the window checks USB and TCP printers twice), frame its
+// TCP answer in any of its three forms, and give its emulation as a byte or a digit: the
+// window connects in every case, and sends nothing the printer finds at fault.
+TEST(MainWindow, AcceptsEveryAnswerFormThePrinterMayUse)
+{
+    using sim::ChallengeReply;
+    struct Case {
+        const char* name;
+        int port;
+        sim::PrinterCode emulation;
+        void (*edit)(sim::FirmwareOptions&);
+        const char* shown;
+    } cases[] = {
+        {"UsbWrongThenCorrect", kUsb, sim::PrinterCode::Cpcl,
+         [](sim::FirmwareOptions& o) { o.challengeReplies = {ChallengeReply::Wrong, ChallengeReply::Correct}; }, "CPCL"},
+        {"WifiWrongThenCorrect", kWifi, sim::PrinterCode::Zpl,
+         [](sim::FirmwareOptions& o) { o.challengeReplies = {ChallengeReply::Wrong, ChallengeReply::Correct}; }, "ZPL"},
+        {"WifiAnswerAlone", kWifi, sim::PrinterCode::Cpcl,
+         [](sim::FirmwareOptions& o) { o.tcpAnswerForm = sim::TcpAnswerForm::Bare; }, "CPCL"},
+        {"WifiAnswerThenEtx", kWifi, sim::PrinterCode::Cpcl,
+         [](sim::FirmwareOptions& o) { o.tcpAnswerForm = sim::TcpAnswerForm::Trailed; }, "CPCL"},
+        {"SerialEmulationByteZero", kCom1, sim::PrinterCode::Cpcl,
+         [](sim::FirmwareOptions& o) { o.emulationForm = sim::EmulationForm::Byte; }, "CPCL"},
+        {"UsbEmulationByteOne", kUsb, sim::PrinterCode::EscPos,
+         [](sim::FirmwareOptions& o) { o.emulationForm = sim::EmulationForm::Byte; }, "ESC/POS"},
+        {"WifiEmulationByteFive", kWifi, sim::PrinterCode::Dpl,
+         [](sim::FirmwareOptions& o) { o.emulationForm = sim::EmulationForm::Byte; }, "DPL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FirmwareOptions o = firmwareOptions(c.emulation);
+        c.edit(o);
+        MainWindowRig rig(o);
+        ASSERT_TRUE(rig.connect(c.port));
+        EXPECT_TRUE(rig.host.messages.empty()) << rig.host.messages.front().text;
+        EXPECT_TRUE(rig.view.isEnabled(C::kClosePort));
+        EXPECT_EQ(rig.view.text(C::kEmulationText), c.shown);
+        EXPECT_EQ(rig.firmware->problemCount(), 0u);
+    }
+    // Wrong twice is a printer that is not ours, on USB as on TCP.
+    sim::FirmwareOptions twice = firmwareOptions(sim::PrinterCode::Cpcl);
+    twice.challengeReplies = {ChallengeReply::Wrong, ChallengeReply::Wrong, ChallengeReply::Correct};
+    MainWindowRig rig(twice);
+    ASSERT_TRUE(rig.connect(kUsb));
+    ASSERT_EQ(rig.host.messages.size(), 1u);
+    EXPECT_EQ(rig.host.messages[0].text, "USB Port Open Failed");
 }
 
 // Every exchange of the window blocks it: the wait cursor is up for the whole of each wait and

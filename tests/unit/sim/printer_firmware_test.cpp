@@ -2,6 +2,7 @@
 // whatever way the bytes are cut into reads.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ const Bytes kSerialChallenge = {0x1C, '^', '?', 0x64, 0x02, 0x33, 0x50, 0x21, 0x
 const Bytes kEscChallenge = {0x1B, '^', '?', 0x64, 0x02, 0x33, 0x50, 0x21, 0x0D, 0x0A};
 const Bytes kAnswer = {0x65, 0x00, 0x37, 0x58, 0x31};
 const Bytes kWrongAnswer = {0x9A, 0xFF, 0xC8, 0xA7, 0xCE};
+const Bytes kWakeUp = {0x00, 0x00};
+const Bytes kWokenChallenge = cat({kWakeUp, kSerialChallenge});
+// 0x12 XOR 0x01 is XOFF: a byte the serial drawing rule excludes.
+const Bytes kXoffChallenge = {0x1C, '^', '?', 0x12, 0x02, 0x33, 0x50, 0x21, 0x00};
+const Bytes kXoffEscChallenge = {0x1B, '^', '?', 0x12, 0x02, 0x33, 0x50, 0x21, 0x0D, 0x0A};
+// 0x01 and 0xFC are outside 2..100; 0xFC XOR 0x10 = 0xEC, whose inverse would be XOFF.
+const Bytes kOutOfRangeChallenge = {0x1B, '^', '?', 0x01, 0x02, 0x33, 0x50, 0xFC, 0x0D, 0x0A};
 
 Bytes framed(Bytes answer)
 {
@@ -45,6 +53,7 @@ struct Case {
     std::vector<Bytes> reads; // one entry per read()
     Bytes expected;           // every reply, concatenated
     FirmwareOptions options{};
+    std::vector<std::string> problems{}; // the names flagged, in order
 };
 
 FirmwareOptions with(void (*f)(FirmwareOptions&))
@@ -68,6 +77,10 @@ TEST_P(FirmwareCase, RepliesAsThePrinterDoes)
         replies.insert(replies.end(), got.begin(), got.end());
     }
     EXPECT_EQ(toHex(join(replies), " "), toHex(c.expected, " "));
+    std::vector<std::string> names;
+    for (const FrameProblem& p : fw.takeProblems()) names.push_back(p.name);
+    EXPECT_EQ(names, c.problems);
+    EXPECT_EQ(fw.problemCount(), c.problems.size());
 }
 
 const Bytes EC = {0x1C, 'E', 'C'};
@@ -75,24 +88,52 @@ const Bytes EC = {0x1C, 'E', 'C'};
 INSTANTIATE_TEST_SUITE_P(
     Frames, FirmwareCase,
     testing::Values(
-        Case{"SerialChallenge", Transport::Serial, {kSerialChallenge}, kAnswer},
-        Case{"SerialChallengeAfterWakeUp", Transport::Serial, {cat({Bytes{0, 0}, kSerialChallenge})}, kAnswer},
+        Case{"SerialChallengeAfterWakeUp", Transport::Serial, {kWokenChallenge}, kAnswer},
+        Case{"SerialChallengeWithoutWakeUp", Transport::Serial, {kSerialChallenge}, kAnswer, {},
+             {"challenge without wake-up"}},
+        Case{"SerialChallengeAfterOneZero", Transport::Serial, {{0x00}, kSerialChallenge}, kAnswer, {},
+             {"challenge without wake-up"}},
         Case{"UsbChallenge", Transport::Usb, {kEscChallenge}, kAnswer},
         Case{"TcpChallengeBetweenStxEtx", Transport::Tcp, {kEscChallenge}, framed(kAnswer)},
-        Case{"WrongChallengeSerial", Transport::Serial, {kSerialChallenge}, kWrongAnswer,
-             with([](FirmwareOptions& o) { o.wrongChallenge = true; })},
+        Case{"TcpChallengeFiveBytes", Transport::Tcp, {kEscChallenge}, kAnswer,
+             with([](FirmwareOptions& o) { o.tcpAnswerForm = TcpAnswerForm::Bare; })},
+        Case{"TcpChallengeSixBytes", Transport::Tcp, {kEscChallenge}, cat({kAnswer, Bytes{0x03}}),
+             with([](FirmwareOptions& o) { o.tcpAnswerForm = TcpAnswerForm::Trailed; })},
+        Case{"TcpFormLeavesUsbAlone", Transport::Usb, {kEscChallenge}, kAnswer,
+             with([](FirmwareOptions& o) { o.tcpAnswerForm = TcpAnswerForm::Bare; })},
+        Case{"WrongChallengeSerial", Transport::Serial, {kWokenChallenge}, kWrongAnswer,
+             with([](FirmwareOptions& o) { o.challengeReplies = {ChallengeReply::Wrong}; })},
         Case{"WrongChallengeTcp", Transport::Tcp, {kEscChallenge}, framed(kWrongAnswer),
-             with([](FirmwareOptions& o) { o.wrongChallenge = true; })},
+             with([](FirmwareOptions& o) { o.challengeReplies = {ChallengeReply::Wrong}; })},
+        Case{"WrongThenCorrectThenCorrect", Transport::Usb, {kEscChallenge, kEscChallenge, kEscChallenge},
+             cat({kWrongAnswer, kAnswer, kAnswer}),
+             with([](FirmwareOptions& o) { o.challengeReplies = {ChallengeReply::Wrong, ChallengeReply::Correct}; })},
+        // Bytes outside 2..100 are flagged and answered; a wrong answer never inverts to XOFF.
+        Case{"ChallengeByteOutOfRange", Transport::Usb, {kOutOfRangeChallenge}, {0x00, 0x00, 0x37, 0x58, 0xEC}, {},
+             {"challenge byte out of range"}},
+        Case{"WrongAnswerAvoidsXoff", Transport::Usb, {kOutOfRangeChallenge}, {0xFF, 0xFF, 0xC8, 0xA7, 0x12},
+             with([](FirmwareOptions& o) { o.challengeReplies = {ChallengeReply::Wrong}; }),
+             {"challenge byte out of range"}},
+        // A serial answer holding XOFF is never sent; on USB the rule does not apply.
+        Case{"SerialAnswerWouldHoldXoff", Transport::Serial, {cat({kWakeUp, kXoffChallenge})}, {}, {},
+             {"challenge answer would hold XOFF"}},
+        Case{"UsbAnswerMayHoldXoff", Transport::Usb, {kXoffEscChallenge}, {0x13, 0x00, 0x37, 0x58, 0x31}},
         // Each transport speaks its own challenge form; the other form is not understood.
-        Case{"EscFormOnSerialIgnored", Transport::Serial, {kEscChallenge}, {}},
-        Case{"SerialFormOnTcpIgnored", Transport::Tcp, {kSerialChallenge}, {}},
+        Case{"EscFormOnSerialIgnored", Transport::Serial, {kEscChallenge}, {}, {}, {"unknown bytes"}},
+        Case{"SerialFormOnTcpIgnored", Transport::Tcp, {kSerialChallenge}, {}, {}, {"unknown bytes"}},
         Case{"SerialChallengeBadTrailer", Transport::Serial,
-             {{0x1C, '^', '?', 0x64, 0x02, 0x33, 0x50, 0x21, 0x01}}, {}},
+             {{0x1C, '^', '?', 0x64, 0x02, 0x33, 0x50, 0x21, 0x01}}, {}, {}, {"unknown bytes"}},
         Case{"ChallengeOneByteAtATime", Transport::Usb,
              {{0x1B}, {'^'}, {'?'}, {0x64}, {0x02}, {0x33}, {0x50}, {0x21}, {0x0D}, {0x0A}}, kAnswer},
         Case{"EmulationQueryEscPos", Transport::Serial, {cat({Bytes{0, 0}, EC})}, bytesOf("1")},
         Case{"EmulationQueryDpl", Transport::Tcp, {EC}, bytesOf("5"),
              with([](FirmwareOptions& o) { o.emulation = PrinterCode::Dpl; })},
+        Case{"EmulationQueryAsByte", Transport::Usb, {EC}, {0x01},
+             with([](FirmwareOptions& o) { o.emulationForm = EmulationForm::Byte; })},
+        Case{"EmulationQueryCpclAsByte", Transport::Tcp, {EC}, {0x00}, with([](FirmwareOptions& o) {
+                 o.emulationForm = EmulationForm::Byte;
+                 o.emulation = PrinterCode::Cpcl;
+             })},
         Case{"ModelQueryGs", Transport::Usb, {{0x1D, 'I', 'C'}}, cat({bytesOf("RX-A1"), Bytes{0}})},
         Case{"ModelQueryEscV", Transport::Tcp, {{0x1B, 'v'}}, cat({bytesOf("RX-E5"), Bytes{0}}),
              with([](FirmwareOptions& o) { o.model = "RX-E5"; })},
@@ -102,17 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SplitAcrossReads", Transport::Serial, {{0x1C}, {'E'}, {'C', 0x1D, 'I'}, {'C'}},
              cat({bytesOf("1RX-A1"), Bytes{0}})},
         // Garbage before, between and inside: skipped without losing the next command.
+        // Garbage before, between and inside: skipped without losing the next command, and
+        // flagged once per read that held some.
         Case{"GarbageAround", Transport::Tcp,
              {{0xFF, 0x1C, 0x1C, 'E', 'X', 0x1B, 0x1B, 'v', 0x1D, 'I'}, {0x00, 0x1C, 'E', 'C', 0x7E}},
-             cat({bytesOf("RX-A1"), Bytes{0}, bytesOf("1")})},
-        // Emulation switch: by byte value or by digit; unknown codes change nothing.
+             cat({bytesOf("RX-A1"), Bytes{0}, bytesOf("1")}), {}, {"unknown bytes", "unknown bytes"}},
+        // Emulation switch: by byte value only; the digit form and unknown codes change nothing.
         Case{"SwitchByByte", Transport::Serial, {{0x1C, 'E', 'S', 0x03}, EC}, bytesOf("3")},
-        Case{"SwitchByDigit", Transport::Tcp, {{0x1C, 'E', 'S', '0'}, EC}, bytesOf("0")},
-        Case{"SwitchUnknownCode", Transport::Tcp, {{0x1C, 'E', 'S', 0x09}, EC}, bytesOf("1")},
+        Case{"SwitchByDigit", Transport::Tcp, {{0x1C, 'E', 'S', '0'}, EC}, bytesOf("1"), {},
+             {"emulation code in the wrong form"}},
+        Case{"SwitchUnknownCode", Transport::Tcp, {{0x1C, 'E', 'S', 0x09}, EC}, bytesOf("1"), {},
+             {"unknown emulation code"}},
         // Misbehaviours.
         Case{"SilentAnswersOnlyChallenge", Transport::Usb, {cat({kEscChallenge, EC, Bytes{0x1D, 'I', 'C'}})},
              kAnswer, with([](FirmwareOptions& o) { o.silent = true; })},
-        Case{"MuteAnswersNothing", Transport::Serial, {cat({kSerialChallenge, EC})}, {},
+        Case{"MuteAnswersNothing", Transport::Serial, {cat({kWokenChallenge, EC})}, {},
              with([](FirmwareOptions& o) { o.mute = true; })},
         Case{"GarbageReplies", Transport::Tcp, {cat({kEscChallenge, EC})},
              cat({framed(kAnswer), Bytes{0xA5, 0x3F, 0xEE, 0x7F, 0xC3}}),
@@ -283,15 +328,17 @@ TEST(PrinterFirmware, SerialAndUsbPassThroughToTheModuleAndBack)
         SCOPED_TRACE(transportName(t));
         PrinterFirmware fw(moduleSettings());
         EXPECT_EQ(join(fw.receive(kPassThroughOn, t)), bytesOf("Sollae Systems WLAN module\r\n"));
-        // In pass-through the printer's own commands are the module's bytes: not answered.
+        // In pass-through the printer's own commands are the module's bytes: not answered,
+        // and flagged as bytes the module does not know.
         EXPECT_TRUE(fw.receive(EC, t).empty());
+        ASSERT_EQ(fw.takeProblems(), (std::vector<FrameProblem>{{"unknown bytes", "3 byte(s) that begin no command"}}));
         EXPECT_EQ(join(fw.receive(moduleFrame("c 0\r"), t)),
                   bytesOf("701\r\n01 00 01 06 00 00 00 00 02 00 00 4D 53 54\r\n\r\nOK\r\n"));
         EXPECT_TRUE(fw.receive(kPassThroughOff, t).empty());
         EXPECT_EQ(join(fw.receive(EC, t)), bytesOf("1"));
         // The printer's ESC commands still reach the printer outside pass-through.
         EXPECT_EQ(join(fw.receive(Bytes{0x1B, 'v'}, t)), cat({bytesOf("RX-A1"), Bytes{0}}));
-        EXPECT_TRUE(fw.takeWifiModuleProblems().empty());
+        EXPECT_TRUE(fw.takeProblems().empty());
     }
 }
 
@@ -332,15 +379,51 @@ TEST(PrinterFirmware, RecordFrameInPiecesReachesARecordModule)
     EXPECT_EQ(textOf(ByteView(reply).last(3)), "\r\n\x03");
 }
 
-TEST(PrinterFirmware, ModuleProblemsAreTakenOnce)
+TEST(PrinterFirmware, ModuleProblemsAreTheFirmwaresAndTakenOnce)
 {
     PrinterFirmware fw(moduleSettings());
     fw.receive(kPassThroughOn, Transport::Serial);
     fw.receive(moduleFrame("u 0000 0000\r"), Transport::Serial);
-    const auto problems = fw.takeWifiModuleProblems();
+    const auto problems = fw.takeProblems();
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].problem, ModuleProblem::BadGuard);
-    EXPECT_TRUE(fw.takeWifiModuleProblems().empty());
+    EXPECT_EQ(problems[0].name, "wrong guard word");
+    EXPECT_EQ(problems[0].detail.find("0000"), std::string::npos) << problems[0].detail;
+    EXPECT_EQ(fw.problemCount(), 1u);
+    EXPECT_TRUE(fw.takeProblems().empty());
+}
+
+TEST(PrinterFirmware, SerialChallengeWantsTheWakeUpPause)
+{
+    // The wake-up arrives at 1000 ms; the challenge at the times below.
+    struct Row {
+        std::optional<uint64_t> challengeAtMs;
+        std::vector<std::string> problems;
+    } rows[] = {
+        {1350, {}},
+        {1250, {}}, // read late on a loaded machine: still a pause
+        {1100, {"challenge without wake-up pause"}},
+        {1000, {"challenge without wake-up pause"}},
+        {std::nullopt, {}}, // no time given: the pause is not checked
+    };
+    for (const Row& r : rows) {
+        PrinterFirmware fw(testSettings());
+        fw.receive(kWakeUp, Transport::Serial, r.challengeAtMs ? std::optional<uint64_t>(1000) : std::nullopt);
+        EXPECT_EQ(join(fw.receive(kSerialChallenge, Transport::Serial, r.challengeAtMs)), kAnswer);
+        std::vector<std::string> names;
+        for (const FrameProblem& p : fw.takeProblems()) names.push_back(p.name);
+        EXPECT_EQ(names, r.problems) << (r.challengeAtMs ? std::to_string(*r.challengeAtMs) : "no time");
+    }
+    // The pause counts from the last zero byte: zeros that came long before do not help.
+    PrinterFirmware fw(testSettings());
+    fw.receive(Bytes{0x00}, Transport::Serial, 0);
+    fw.receive(Bytes{0x00}, Transport::Serial, 1000);
+    fw.receive(kSerialChallenge, Transport::Serial, 1010);
+    ASSERT_EQ(fw.problemCount(), 1u);
+    // A command between the wake-up and the challenge breaks it.
+    fw.receive(cat({kWakeUp, EC}), Transport::Serial, 2000);
+    fw.receive(kSerialChallenge, Transport::Serial, 2400);
+    EXPECT_EQ(fw.problemCount(), 2u);
+    EXPECT_EQ(fw.takeProblems().back().name, "challenge without wake-up");
 }
 
 TEST(PrinterFirmware, EmulationNames)

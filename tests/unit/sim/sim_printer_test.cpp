@@ -77,7 +77,7 @@ TEST(FrameLog, PinIsNeverLoggedInClearAndEachStreamKeepsItsOwnFrame)
     EXPECT_EQ(hex, (std::vector<std::string>{"1B627405902A", "31323334", "2A2A2A"}));
 }
 
-TEST(FrameLog, ProblemLinesNameTheProblemAndStayJson)
+TEST(FrameLog, ProblemsRideOnTheirFrameAndStayJson)
 {
     const test::TempDir dir;
     const std::filesystem::path path = std::filesystem::path(dir.path()) / "frames.jsonl";
@@ -86,17 +86,23 @@ TEST(FrameLog, ProblemLinesNameTheProblemAndStayJson)
         std::string error;
         ASSERT_TRUE(log.open(path.string(), error)) << error;
         log.write(Transport::Serial, Bytes{0x1B, '[', 'M', 0x01});
-        log.problem("wrong guard word", "unlock \"quoted\" \\ and \x01\xC3");
+        log.write(Transport::Usb, Bytes{0x1C, 'E', 'S', '1'},
+                  {{"wrong guard word", "unlock \"quoted\" \\ and \x01\xC3"}, {"unknown bytes", ""}});
+        log.resetStream(Transport::Usb); // nothing left: no line
+        log.resetStream(Transport::Tcp, {{"cut-off", "font frame"}});
     }
     std::ifstream in(path);
     std::vector<nlohmann::json> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0]["hex"], "1B5B4D01");
-    EXPECT_FALSE(lines[1].contains("hex")); // no frame: readers of frames skip it
-    EXPECT_EQ(lines[1]["problem"], "wrong guard word");
-    EXPECT_EQ(lines[1]["detail"], "unlock \"quoted\" \\ and \x01\u00c3");
-    EXPECT_TRUE(lines[1]["t"].is_number_unsigned());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].dump(), R"({"hex":"1B5B4D01","t":)" + lines[0]["t"].dump() + R"(,"transport":"serial"})");
+    EXPECT_EQ(lines[1]["hex"], "1C455331");
+    EXPECT_EQ(lines[1]["problems"].dump(),
+              R"([{"detail":"unlock \"quoted\" \\ and \u0001Ã","name":"wrong guard word"},{"name":"unknown bytes"}])");
+    EXPECT_FALSE(lines[2].contains("hex")); // no frame: readers of frames skip it
+    EXPECT_EQ(lines[2]["transport"], "tcp");
+    EXPECT_EQ(lines[2]["problems"].dump(), R"([{"detail":"font frame","name":"cut-off"}])");
+    EXPECT_TRUE(lines[2]["t"].is_number_unsigned());
 }
 
 TEST(FrameLog, UnwritablePathIsAClearError)

@@ -193,7 +193,7 @@ TEST(OpenModulePort, TheLinkReachesTheModuleBehindThePrinter)
         EXPECT_FALSE(rig.firmware.wifiModule().passThrough());
         channel.close();
         EXPECT_FALSE(rig.ports.link(opened.kind).isOpen());
-        EXPECT_TRUE(rig.firmware.takeWifiModuleProblems().empty());
+        EXPECT_TRUE(rig.firmware.takeProblems().empty());
     }
 }
 
