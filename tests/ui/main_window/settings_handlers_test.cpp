@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "main_window_rig.h"
+#include "support/trace_capture.h"
 #include "ui/advanced_options_dlg.h"
 #include "ui/information_dlg.h"
 
@@ -227,6 +228,8 @@ TEST(MainWindowSettings, AModuleThatStopsAnsweringEndsTheReadWithinItsBound)
 
 TEST(MainWindowSettings, PinRules)
 {
+    // Every trace line and frame dump of the PIN's way out, the printer's side included.
+    test::TraceCapture traces(trace::Level::Frames);
     for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
         SCOPED_TRACE(lang == UiLanguage::Korean ? "Korean" : "English");
         Connected c(firmwareOptions(PrinterCode::Zpl), kWifi, lang);
@@ -263,6 +266,11 @@ TEST(MainWindowSettings, PinRules)
         EXPECT_TRUE(v.isEnabled(C::kSavePin));
         ASSERT_TRUE(v.type(C::kPinCode, ""));
         EXPECT_FALSE(v.isEnabled(C::kSavePin));
+    }
+    EXPECT_TRUE(traces.saw("bluetooth: PIN sent (8 bytes)"));
+    for (const std::string& line : traces.lines) {
+        EXPECT_EQ(line.find("12345678"), std::string::npos) << line;
+        EXPECT_EQ(line.find("31 32 33 34 35 36 37 38"), std::string::npos) << line;
     }
 }
 
