@@ -176,7 +176,9 @@ TEST_P(EachTransport, BluetoothWrittenAndReadBack)
     for (const std::string pin : {"7Qz9\n", "7Qz9xxxxx\n"}) {
         const RunResult traced = p.mst({"bt", "pin"}, pin);
         EXPECT_EQ(traced.exitCode, pin.size() == 5 ? 0 : 2) << traced.err;
-        if (pin.size() == 5) EXPECT_NE(traced.err.find("PIN sent"), std::string::npos) << traced.err; // traced
+        if (pin.size() == 5) {
+            EXPECT_NE(traced.err.find("PIN sent"), std::string::npos) << traced.err; // the trace ran
+        }
         for (const char* secret : {"7Qz9", "37517A39", "37 51 7A 39", "37517a39", "37 51 7a 39"})
             EXPECT_EQ(traced.err.find(secret), std::string::npos) << secret << " in " << traced.err;
     }

@@ -212,7 +212,10 @@ TEST(MainWindowSettings, AModuleThatStopsAnsweringEndsTheReadWithinItsBound)
         Connected c(firmwareOptions(PrinterCode::EscPos), kUsb, r.lang);
         c.link().vanishAfterWrites(r.writes);
         const uint64_t start = c.rig.clock.nowMs();
+        const int shown = c.rig.waitsShown, unshown = c.rig.waitsUnshown;
         ASSERT_TRUE(c.view().click(C::kGetBluetooth));
+        EXPECT_GE(c.rig.waitsShown - shown, 59);
+        EXPECT_EQ(c.rig.waitsUnshown, unshown);
         ASSERT_EQ(c.rig.host.messages.size(), 1u);
         EXPECT_EQ(c.rig.host.messages[0].text, r.message);
         EXPECT_EQ(c.rig.host.messages[0].title, r.title);
@@ -402,7 +405,11 @@ TEST(MainWindowSettings, AFailedEmulationQuerySendsNothingElse)
         (r.garbage ? o.garbage : o.silent) = true;
         c.rig.replaceFirmware(o);
         const bool wasEnabled = c.view().isEnabled(r.button);
+        const int shown = c.rig.waitsShown, unshown = c.rig.waitsUnshown;
         ASSERT_TRUE(c.view().click(r.button));
+        // The whole wait for the answer under the wait cursor (at least 2 s of polls when silent).
+        EXPECT_GE(c.rig.waitsShown - shown, r.garbage ? 1 : 200);
+        EXPECT_EQ(c.rig.waitsUnshown, unshown);
         EXPECT_EQ(c.sent(), std::vector<Bytes>{kEc});
         ASSERT_EQ(c.rig.host.messages.size(), 1u);
         EXPECT_EQ(c.rig.host.messages[0].text, r.message);
