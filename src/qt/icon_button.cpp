@@ -197,8 +197,12 @@ void CIconButton::paintEvent(QPaintEvent*)
     const bool disabled = !isEnabled();
 
     if (showsEnterFrame()) {
-        painter.setPen(Qt::black);
-        painter.drawRect(item.adjusted(0, 0, -1, -1));
+        // A one-pixel pen along the middle of the outermost pixel row: at a fractional scale
+        // (125 %) the line then still covers device pixels inside the button on every side,
+        // where one drawn on the integer edge can fall just outside it and vanish.
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(item).adjusted(0.5, 0.5, -0.5, -0.5));
     }
     // The frame's pixel stays reserved whether or not it is drawn, so nothing moves with it.
     item.adjust(1, 1, -1, -1);

@@ -129,11 +129,9 @@ BandSave bandForSave(int bandIndex, int modeIndex, int countryIndex, std::string
 
 std::string fiveGhzChannelField(int channel)
 {
-    if (channel < 0 || channel > 999) return {};
-    char buf[8];
-    // A one-digit channel keeps a '0' before it: " 06", not "  6".
-    std::snprintf(buf, sizeof buf, channel < 10 ? " 0%d" : "%3d", channel);
-    return buf;
+    WifiSettings record;
+    if (!record.setChannel5g(channel, WifiSettings::Align::Right)) return {};
+    return record.raw(field::CHANNEL5G);
 }
 
 void applyBandSave(WifiSettings& record, const BandSave& save)
@@ -141,11 +139,7 @@ void applyBandSave(WifiSettings& record, const BandSave& save)
     record.setBand(save.bandCode);
     if (save.country) record.setCountry(*save.country);
     if (!save.channel) return;
-    const std::string text = fiveGhzChannelField(*save.channel);
-    if (text.size() != field::CHANNEL5G.length) return;
-    auto bytes = record.bytes();
-    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(field::CHANNEL5G.offset));
-    record = *WifiSettings::fromBytes(bytes);
+    record.setChannel5g(*save.channel, WifiSettings::Align::Right);
 }
 
 } // namespace mst::wifi

@@ -111,22 +111,6 @@ std::optional<int> number(std::string_view text)
     return v;
 }
 
-// CHANNEL5G by the INC 5 GHz rule: three digits as they are, two after a space, one as
-// space, '0', digit.
-void putChannel5gRight(WifiSettings& record, int channel)
-{
-    if (channel < 0 || channel > 999) return;
-    char buf[8];
-    if (channel >= 100) {
-        std::snprintf(buf, sizeof buf, "%d", channel);
-    } else if (channel >= 10) {
-        std::snprintf(buf, sizeof buf, " %d", channel);
-    } else {
-        std::snprintf(buf, sizeof buf, " 0%d", channel);
-    }
-    putRaw(record, field::CHANNEL5G, buf);
-}
-
 } // namespace
 
 int elementWpaMode(const ElementSaveValues& v)
@@ -347,7 +331,7 @@ std::optional<std::string> buildSaveRecord(WifiSettings& r, ModuleKind kind, con
         } else {
             r.setBand('2');
         }
-        putChannel5gRight(r, channel);
+        r.setChannel5g(channel, WifiSettings::Align::Right);
     }
     return std::nullopt;
 }

@@ -265,7 +265,8 @@ bool WifiSettings::setChannel5g(int channel, Align align)
 {
     if (channel < 0 || channel > 999) return false;
     char buf[8];
-    std::snprintf(buf, sizeof buf, align == Align::Left ? "%-3d" : "%3d", channel);
+    if (align == Align::Left) std::snprintf(buf, sizeof buf, "%-3d", channel);
+    else std::snprintf(buf, sizeof buf, channel < 10 ? " 0%d" : "%3d", channel);
     put(field::CHANNEL5G, buf, ' ');
     return true;
 }

@@ -125,7 +125,9 @@ public:
     // Modules of kind 4 take spaces over both EAP-FAST fields.
     void blankFastFields();
 
-    // Channel number as text, left- or right-aligned in three characters.
+    // Channel number as text in three characters: left-aligned with trailing spaces, or
+    // right-aligned the way INC modules take it, where a one-digit channel keeps a '0'
+    // before it (" 06", never "  6").
     std::optional<int> channel5g() const;
     enum class Align { Left, Right };
     bool setChannel5g(int channel, Align align);

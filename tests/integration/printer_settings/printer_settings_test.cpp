@@ -49,7 +49,9 @@ public:
         std::vector<std::string> all = m_sim.portArgs();
         all.insert(all.end(), args.begin(), args.end());
         ChildProcess p;
-        EXPECT_TRUE(p.start(mstPath(), all, {{"MST_PORT_MAP", ""}, {"LC_ALL", "C"}, {"LANG", "C"}}, input));
+        std::map<std::string, std::string> env = {{"MST_PORT_MAP", ""}, {"LC_ALL", "C"}, {"LANG", "C"}};
+        if (m_traced) env["MST_TRACE"] = "2";
+        EXPECT_TRUE(p.start(mstPath(), all, env, input));
         RunResult r = p.finish(60000);
         EXPECT_FALSE(r.timedOut) << r.err;
         // The simulator logs what it reads; the run's last frame may still be on its way:
@@ -91,11 +93,14 @@ public:
     }
     std::string port() const { return m_sim.portArgs()[1]; }
     SimPrinter& sim() { return m_sim; }
+    // The next runs write every trace line and frame dump to standard error.
+    void traceRuns(bool on) { m_traced = on; }
 
 private:
     SimPrinter m_sim;
     Via m_via;
     bool m_started = false;
+    bool m_traced = false;
     std::string m_lastRun;
 };
 
@@ -166,6 +171,18 @@ TEST_P(EachTransport, BluetoothWrittenAndReadBack)
     EXPECT_EQ(j["pin"], "sent");
     EXPECT_EQ(p.sentByLastRun(), kEc + "1B627405902A2A2A2A");
     EXPECT_FALSE(holdsBytes(p.sim().receivedHex(transportOf(GetParam())), "34333231"));
+    // Nor in mst's own traces, frame dumps included, on success or refusal.
+    p.traceRuns(true);
+    for (const std::string pin : {"7Qz9\n", "7Qz9xxxxx\n"}) {
+        const RunResult traced = p.mst({"bt", "pin"}, pin);
+        EXPECT_EQ(traced.exitCode, pin.size() == 5 ? 0 : 2) << traced.err;
+        if (pin.size() == 5) {
+            EXPECT_NE(traced.err.find("PIN sent"), std::string::npos) << traced.err; // the trace ran
+        }
+        for (const char* secret : {"7Qz9", "37517A39", "37 51 7A 39", "37517a39", "37 51 7a 39"})
+            EXPECT_EQ(traced.err.find(secret), std::string::npos) << secret << " in " << traced.err;
+    }
+    p.traceRuns(false);
 
     // The toggles: auto connection after the emulation query, BLE and numeric comparison without.
     p.mstJson({"bt", "ios-auto", "on"});

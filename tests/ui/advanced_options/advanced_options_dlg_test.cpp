@@ -53,7 +53,12 @@ struct Rig {
           dlg(host, link, PortKind::Tcp, emulation, model, lang),
           view(attach())
     {
+        // Every wait of the window, with or without the wait cursor over it.
+        clock.setOnAdvance([this](uint64_t) { ++(host.waitCursor ? waitsShown : waitsUnshown); });
     }
+    ~Rig() { clock.setOnAdvance({}); }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
     static sim::FirmwareOptions options(EmulationKind e, Bytes block, void (*misbehave)(sim::FirmwareOptions&))
     {
         sim::FirmwareOptions o;
@@ -77,6 +82,8 @@ struct Rig {
     }
 
     ManualClock clock;
+    int waitsShown = 0;   // sleeps while the wait cursor was up
+    int waitsUnshown = 0; // sleeps without it
     ScriptedHost host{clock};
     ProtocolSettings settings;
     sim::PrinterFirmware firmware;
@@ -241,6 +248,9 @@ TEST(AdvancedOptions, NoBlockEndsInTheTimeOutAndTheWindowStaysIdle)
         // 100 ms, then 62 polls, 50 ms after each empty one (the garbage came on one of them).
         EXPECT_LE(rig.clock.nowMs() - start, 100u + 62u * 50u);
         EXPECT_GE(rig.clock.nowMs() - start, 100u + 61u * 50u);
+        // Every one of those waits under the wait cursor, and the cursor gone with them.
+        EXPECT_GE(rig.waitsShown, 62);
+        EXPECT_EQ(rig.waitsUnshown, 0);
         EXPECT_TRUE(rig.view.isEnabled(C::kGetInformation));
         for (int id : kValues) EXPECT_FALSE(rig.view.isEnabled(id)) << id;
         EXPECT_FALSE(rig.host.waitCursor);

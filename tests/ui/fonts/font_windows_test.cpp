@@ -144,7 +144,12 @@ struct FontManager {
     {
         link.openTcp();
         link.setReplyDelayMs(30);
+        // Every wait of the window, with or without the wait cursor over it.
+        clock.setOnAdvance([this](uint64_t) { ++(host.waitCursor ? waitsShown : waitsUnshown); });
     }
+    ~FontManager() { clock.setOnAdvance({}); }
+    FontManager(const FontManager&) = delete;
+    FontManager& operator=(const FontManager&) = delete;
     static sim::FirmwareOptions options(sim::PrinterCode emulation, std::vector<sim::StoredFont> fonts, uint64_t flash)
     {
         sim::FirmwareOptions o;
@@ -166,6 +171,8 @@ struct FontManager {
 
     FontFolder folder;
     ManualClock clock;
+    int waitsShown = 0;   // sleeps while the wait cursor was up
+    int waitsUnshown = 0; // sleeps without it
     ScriptedHost host{clock};
     ProtocolSettings settings;
     sim::PrinterFirmware firmware;
@@ -386,7 +393,13 @@ TEST(FontSelectionDlg, FailuresKeepTheFiguresAndLeaveTheListEmpty)
         case Fault::Gone: m.link.vanishAfterWrites(0); break;
         case Fault::GoneAfterTheMemoryReply: m.link.vanishAfterWrites(1); break;
         }
+        const int shown = m.waitsShown;
         ASSERT_TRUE(v.click(F::kReadFonts)) << c.what;
+        // The wait for the reply under the wait cursor: a silent printer's 41 empty polls.
+        if (c.fault == Fault::Silent) {
+            EXPECT_GE(m.waitsShown - shown, 41) << c.what;
+        }
+        EXPECT_EQ(m.waitsUnshown, 0) << c.what;
         EXPECT_EQ(m.lastMessage(), c.message) << c.what;
         EXPECT_TRUE(v.items(F::kPrinterFonts).empty()) << c.what;
         EXPECT_FALSE(v.isEnabled(F::kDeleteFont)) << c.what;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "main_window_rig.h"
+#include "support/trace_capture.h"
 #include "ui/advanced_options_dlg.h"
 #include "ui/information_dlg.h"
 
@@ -211,7 +212,10 @@ TEST(MainWindowSettings, AModuleThatStopsAnsweringEndsTheReadWithinItsBound)
         Connected c(firmwareOptions(PrinterCode::EscPos), kUsb, r.lang);
         c.link().vanishAfterWrites(r.writes);
         const uint64_t start = c.rig.clock.nowMs();
+        const int shown = c.rig.waitsShown, unshown = c.rig.waitsUnshown;
         ASSERT_TRUE(c.view().click(C::kGetBluetooth));
+        EXPECT_GE(c.rig.waitsShown - shown, 59);
+        EXPECT_EQ(c.rig.waitsUnshown, unshown);
         ASSERT_EQ(c.rig.host.messages.size(), 1u);
         EXPECT_EQ(c.rig.host.messages[0].text, r.message);
         EXPECT_EQ(c.rig.host.messages[0].title, r.title);
@@ -227,6 +231,8 @@ TEST(MainWindowSettings, AModuleThatStopsAnsweringEndsTheReadWithinItsBound)
 
 TEST(MainWindowSettings, PinRules)
 {
+    // Every trace line and frame dump of the PIN's way out, the printer's side included.
+    test::TraceCapture traces(trace::Level::Frames);
     for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
         SCOPED_TRACE(lang == UiLanguage::Korean ? "Korean" : "English");
         Connected c(firmwareOptions(PrinterCode::Zpl), kWifi, lang);
@@ -263,6 +269,11 @@ TEST(MainWindowSettings, PinRules)
         EXPECT_TRUE(v.isEnabled(C::kSavePin));
         ASSERT_TRUE(v.type(C::kPinCode, ""));
         EXPECT_FALSE(v.isEnabled(C::kSavePin));
+    }
+    EXPECT_TRUE(traces.saw("bluetooth: PIN sent (8 bytes)"));
+    for (const std::string& line : traces.lines) {
+        EXPECT_EQ(line.find("12345678"), std::string::npos) << line;
+        EXPECT_EQ(line.find("31 32 33 34 35 36 37 38"), std::string::npos) << line;
     }
 }
 
@@ -394,7 +405,11 @@ TEST(MainWindowSettings, AFailedEmulationQuerySendsNothingElse)
         (r.garbage ? o.garbage : o.silent) = true;
         c.rig.replaceFirmware(o);
         const bool wasEnabled = c.view().isEnabled(r.button);
+        const int shown = c.rig.waitsShown, unshown = c.rig.waitsUnshown;
         ASSERT_TRUE(c.view().click(r.button));
+        // The whole wait for the answer under the wait cursor (at least 2 s of polls when silent).
+        EXPECT_GE(c.rig.waitsShown - shown, r.garbage ? 1 : 200);
+        EXPECT_EQ(c.rig.waitsUnshown, unshown);
         EXPECT_EQ(c.sent(), std::vector<Bytes>{kEc});
         ASSERT_EQ(c.rig.host.messages.size(), 1u);
         EXPECT_EQ(c.rig.host.messages[0].text, r.message);

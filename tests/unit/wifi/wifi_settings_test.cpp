@@ -162,6 +162,12 @@ TEST(WifiSettings, FullFieldsAndRefusalsStayInsideTheField)
     ASSERT_TRUE(s.setChannel5g(36, WifiSettings::Align::Right));
     EXPECT_EQ(at(s, 670, 3), " 36");
     EXPECT_EQ(*s.channel5g(), 36);
+    // One digit keeps its '0' (INC modules read the field as " 0N").
+    ASSERT_TRUE(s.setChannel5g(6, WifiSettings::Align::Right));
+    EXPECT_EQ(at(s, 670, 3), " 06");
+    EXPECT_EQ(*s.channel5g(), 6);
+    ASSERT_TRUE(s.setChannel5g(6, WifiSettings::Align::Left));
+    EXPECT_EQ(at(s, 670, 3), "6  ");
 
     // Kind 4 takes four spaces over the EAP-FAST fields.
     s.blankFastFields();
