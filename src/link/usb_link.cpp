@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
+#include "core/bounded_file.h"
 #include "core/trace.h"
 #include "link/failure_cause.h"
 
@@ -31,13 +31,20 @@ struct UsbId {
 };
 constexpr UsbId kAcceptedIds[] = {{"12ee", "9485"}, {"0525", "a702"}};
 
+// A sysfs attribute is a regular file of at most a page; under a moved root anything else
+// (a FIFO, a device, a huge file) is not one and is not waited for or read whole.
+constexpr std::size_t kMaxAttributeBytes = 4096;
+
 // The first line of a small sysfs attribute, without its newline.
 std::optional<std::string> readAttribute(const fs::path& p)
 {
-    std::ifstream in(p);
-    if (!in) return std::nullopt;
-    std::string text;
-    std::getline(in, text);
+    const BoundedFile file = readBoundedFile(p.string(), kMaxAttributeBytes);
+    if (file.result != FileRead::Ok) {
+        if (file.result != FileRead::CannotOpen)
+            trace::line("usb: " + p.string() + " " + boundedFileProblem(file, kMaxAttributeBytes));
+        return std::nullopt;
+    }
+    std::string text = file.text.substr(0, file.text.find('\n'));
     if (text.size() > 64) return std::nullopt;
     return text;
 }
