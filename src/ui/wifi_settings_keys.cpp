@@ -23,7 +23,7 @@ std::optional<CWiFiSettings::KeyTargetRef> CWiFiSettings::keyTarget() const
     if (!m_networkMode) return KeyTargetRef{KeyTarget::PrinterLink, 0, 0};
     auto& v = const_cast<CWiFiSettings*>(this)->view();
     const int position = v.selection(kDeviceList);
-    const int listed = m_status.moduleCount() + m_status.printerCount();
+    const int listed = m_status.listedCount();
     if (position < 0 || position >= listed || position >= static_cast<int>(WifiDeviceTables::kListEntries))
         return std::nullopt;
     const DeviceListEntry& entry = m_tables.listMap[static_cast<std::size_t>(position)];
