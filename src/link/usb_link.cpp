@@ -221,7 +221,7 @@ int UsbLink::write(ByteView data)
         m_open = false;
         if (!deadline) deadline = m_clock.nowMs() + kReconnectLimitMs;
         if (!reconnect(*deadline)) {
-            m_lastCause = FailureCause::DeviceMissing;
+            m_lastCause = FailureCause::Unplugged;
             m_lastError = "the USB printer did not come back within 30 seconds";
             trace::line("usb: " + m_lastError);
             return 0;
@@ -273,7 +273,9 @@ void UsbLink::discardInput()
 Verify UsbLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
-    if (answer != Verify::Ok) {
+    // A printer that went away during the challenge could not answer: the unplug stays the cause.
+    const bool lost = !m_open && m_lastCause == FailureCause::Unplugged;
+    if (answer != Verify::Ok && !lost) {
         m_lastError = challenge::failureText(answer);
         m_lastCause = causeOf(answer);
     }
