@@ -11,6 +11,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/input_file.h"
 #include "cli/json_output.h"
 #include "cli/printer_command.h"
 #include "printer/bluetooth_commands.h"
@@ -87,7 +88,7 @@ ExitCode runPin(const GlobalOptions& g, const std::string& pinFile)
     if (pinFile == "-") {
         readFrom(std::cin);
     } else {
-        std::ifstream in(pinFile, std::ios::binary);
+        std::ifstream in = openInputFile(pinFile);
         if (!in)
             return reportFailure(g, ExitCode::File, "mst bt pin: cannot read " + pinFile,
                                  "the PIN file must be readable; '-' (the default) reads standard input");

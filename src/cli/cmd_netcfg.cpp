@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/input_file.h"
 #include "cli/json_output.h"
 #include "cli/netcfg_json.h"
 #include "core/bytes.h"
@@ -45,7 +46,7 @@ ExitCode runDecode(const std::string& path, const GlobalOptions& g)
     if (path == "-") {
         readFrom(std::cin);
     } else {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in = openInputFile(path);
         if (!in)
             return reportFailure(g, ExitCode::File, "mst netcfg decode: cannot read " + path,
                                  "FILE must be a readable file, or '-' for standard input");

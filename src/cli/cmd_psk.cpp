@@ -1,6 +1,7 @@
 // mst psk: the WPA pre-shared key of a passphrase and an SSID, in hexadecimal. The
 // passphrase is read from a file or standard input, never from the command line, where
 // other users of the machine could see it.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
+#include "cli/input_file.h"
 #include "cli/json_output.h"
 #include "core/bytes.h"
 #include "wifi/wpa_psk.h"
@@ -33,7 +35,7 @@ ExitCode runPsk(const PskOptions& o, const GlobalOptions& g)
     if (o.passphraseFile == "-") {
         readFrom(std::cin);
     } else {
-        std::ifstream in(o.passphraseFile, std::ios::binary);
+        std::ifstream in = openInputFile(o.passphraseFile);
         if (!in)
             return reportFailure(g, ExitCode::File, "mst psk: cannot read " + o.passphraseFile,
                                  "the passphrase file must be readable; '-' reads standard input");
@@ -43,13 +45,18 @@ ExitCode runPsk(const PskOptions& o, const GlobalOptions& g)
     if (!pass.empty() && pass.back() == '\n') pass.pop_back();
     if (!pass.empty() && pass.back() == '\r') pass.pop_back();
     ExitCode rc = ExitCode::Ok;
-    // IEEE 802.11i maps passphrases of 8 to 63 characters; 64 hex digits would be the key itself.
-    // The failure texts name the rule, never the passphrase.
-    if (pass.size() < 8 || pass.size() > 63 || pass.find('\0') != std::string::npos ||
-        pass.find('\n') != std::string::npos) {
-        rc = reportFailure(g, ExitCode::Usage, "mst psk: the passphrase must be one line of 8 to 63 characters",
-                           "IEEE 802.11i derives keys from passphrases of 8 to 63 characters; a final end of line is "
-                           "not counted");
+    // IEEE 802.11i passphrases are 8 to 63 printable ASCII characters (32 to 126), so a
+    // character is a byte; 64 hex digits would be the key itself. The failure texts name the
+    // rule, never the passphrase.
+    const bool printable = std::all_of(pass.begin(), pass.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7E;
+    });
+    if (pass.size() < 8 || pass.size() > 63 || !printable) {
+        rc = reportFailure(g, ExitCode::Usage,
+                           "mst psk: the passphrase must be one line of 8 to 63 printable ASCII characters",
+                           "IEEE 802.11i derives keys from passphrases of 8 to 63 printable ASCII characters (codes "
+                           "32 to 126: no tab, control character or letter outside ASCII); a final end of line is not "
+                           "counted");
     } else if (o.ssid.size() > 32 || o.ssid.find('\0') != std::string::npos) {
         rc = reportFailure(g, ExitCode::Usage, "mst psk: the SSID may have at most 32 bytes",
                            "the SSID has " + std::to_string(o.ssid.size()) + " bytes");

@@ -7,9 +7,28 @@
 #include <string>
 
 namespace mst::cli {
+namespace {
+
+std::function<std::optional<LostPrinter>()>& lostPrinterCheck()
+{
+    static std::function<std::optional<LostPrinter>()> check;
+    return check;
+}
+
+} // namespace
+
+void setLostPrinterCheck(std::function<std::optional<LostPrinter>()> check) { lostPrinterCheck() = std::move(check); }
 
 ExitCode reportFailure(bool json, ExitCode code, std::string_view message, std::string_view detail)
 {
+    std::optional<LostPrinter> lost;
+    if ((code == ExitCode::Challenge || code == ExitCode::NoResponse || code == ExitCode::BadReply) && lostPrinterCheck())
+        lost = lostPrinterCheck()();
+    if (lost) {
+        code = ExitCode::OpenFailed;
+        message = lost->message;
+        detail = lost->detail;
+    }
     if (json) {
         nlohmann::ordered_json j;
         j["error"] = std::string(message);

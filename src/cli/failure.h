@@ -1,5 +1,8 @@
 #pragma once
 // The one path by which every mst command reports a failure.
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/options.h"
@@ -15,5 +18,16 @@ inline ExitCode reportFailure(const GlobalOptions& g, ExitCode code, std::string
 {
     return reportFailure(g.json, code, message, detail);
 }
+
+// The printer went away on the way (a USB printer unplugged and not back in time): what to
+// say instead of a failure that blames the printer's answer.
+struct LostPrinter {
+    std::string message; // in the UI language
+    std::string detail;  // English
+};
+// While set (PrinterSession sets it while it holds a link), a failure reported as Challenge,
+// NoResponse or BadReply is first checked: when the printer was lost, it is reported as that
+// with exit code OpenFailed, since no printer was there to answer.
+void setLostPrinterCheck(std::function<std::optional<LostPrinter>()> check);
 
 } // namespace mst::cli

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/failure.h"
 #include "core/text.h"
+#include "link/serial_link.h"
 
 namespace mst::cli {
 
@@ -25,7 +28,10 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     GlobalOptions g;
     app.add_option("--port", g.port, "COM1..COM9, USB, a device path, or tcp:HOST[:PORT]");
-    app.add_option("--baud", g.baud, "serial baud rate")->capture_default_str();
+    // Checked here, before any device is opened (exit 2), with the rates the serial link takes.
+    app.add_option("--baud", g.baud, "serial baud rate: 1200|2400|4800|9600|19200|38400|57600|115200")
+        ->check(CLI::IsMember(std::vector<int>(std::begin(mst::kSerialBaudRates), std::end(mst::kSerialBaudRates))))
+        ->capture_default_str();
     app.add_option("--parity", g.parity, "none|odd|even")->check(CLI::IsMember({"none", "odd", "even"}));
     app.add_option("--data-bits", g.dataBits, "7|8")->check(CLI::IsMember({7, 8}));
     app.add_option("--stop-bits", g.stopBits, "1|2")->check(CLI::IsMember({1, 2}));

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "cli/input_file.h"
 #include "netcfg/net_settings.h"
 
 namespace mst::cli {
@@ -80,7 +81,7 @@ std::optional<Secrets> readSecrets(const std::string& path, std::string& error, 
     if (path == "-") {
         readFrom(std::cin);
     } else {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in = openInputFile(path);
         if (!in) {
             unreadable = true;
             error = "cannot read the secrets file " + path;

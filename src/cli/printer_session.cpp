@@ -17,6 +17,24 @@ SerialLineSettings lineSettings(const GlobalOptions& g)
     return s;
 }
 
+PrinterSession::PrinterSession(Clock& clock) : m_clock(clock)
+{
+    // A USB printer unplugged for good makes every later step find no answer: say the unplug.
+    setLostPrinterCheck([this]() -> std::optional<LostPrinter> {
+        if (!m_links || m_port.kind != PortKind::Usb) return std::nullopt;
+        const PrinterLink& l = link();
+        if (l.isOpen() || l.lastCause() != FailureCause::Unplugged) return std::nullopt;
+        return LostPrinter{failureCauseText(FailureCause::Unplugged, m_port.kind, m_port.describe(), processUiLanguage()),
+                           l.lastError()};
+    });
+}
+
+PrinterSession::~PrinterSession()
+{
+    setLostPrinterCheck({});
+    close();
+}
+
 ExitCode PrinterSession::open(const GlobalOptions& g)
 {
     const UiLanguage lang = processUiLanguage();

@@ -18,8 +18,8 @@ SerialLineSettings lineSettings(const GlobalOptions& g);
 
 class PrinterSession {
 public:
-    explicit PrinterSession(Clock& clock) : m_clock(clock) {}
-    ~PrinterSession() { close(); }
+    explicit PrinterSession(Clock& clock);
+    ~PrinterSession();
     PrinterSession(const PrinterSession&) = delete;
     PrinterSession& operator=(const PrinterSession&) = delete;
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cli/input_file.h"
 #include "wifi/country_table.h"
 #include "wifi/enterprise_settings.h"
 #include "wifi/key_entry.h"
@@ -180,7 +181,7 @@ std::optional<WifiRefusal> readWifiSecrets(const std::string& path, WifiSecrets&
     if (path == "-") {
         readFrom(std::cin);
     } else {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in = openInputFile(path);
         if (!in)
             return WifiRefusal{"cannot read the secrets file " + path,
                                "--secrets-file takes a readable file of key=value lines, or '-' for standard input",
@@ -358,7 +359,7 @@ std::optional<WifiRefusal> mergeJsonSettings(const std::string& path, WifiSetOpt
     constexpr std::size_t kMax = 1024 * 1024;
     std::string text(kMax + 1, '\0');
     {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in = openInputFile(path);
         if (!in)
             return WifiRefusal{"cannot read " + path, "--from-json takes a file in the form mst --json wifi get prints",
                                ExitCode::File};

@@ -1,15 +1,28 @@
 #include "core/protocol_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "core/bounded_file.h"
 #include "core/bytes.h"
 
 namespace mst {
 namespace {
+
+// The file holds seven short lines and comments; anything near this size is not it.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
+// The names of the settings. Only these are ever repeated in a message: whatever else stands
+// left of '=' may be a value written in the wrong place.
+constexpr std::string_view kKeys[] = {"challenge_mask",   "unlock_guard",       "load_guard",     "flash_write_guard",
+                                      "rc4_key_constant", "wifi_extra_default", "module_password"};
+
+bool knownKey(std::string_view key)
+{
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
 
 std::string_view trim(std::string_view s)
 {
@@ -57,7 +70,8 @@ ProtocolSettingsLoad parseProtocolSettings(std::string_view text)
         }
         std::string key(trim(line.substr(0, eq)));
         if (!values.emplace(key, std::string(trim(line.substr(eq + 1)))).second) {
-            result.error = "key \"" + key + "\" appears twice";
+            result.error = knownKey(key) ? "key \"" + key + "\" appears twice"
+                                         : "the key of line " + std::to_string(lineNo) + " appears twice";
             return result;
         }
     }
@@ -110,15 +124,15 @@ ProtocolSettingsLoad parseProtocolSettings(std::string_view text)
 ProtocolSettingsLoad loadProtocolSettingsFile(const std::string& path)
 {
     ProtocolSettingsLoad result;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const BoundedFile file = readBoundedFile(path, kMaxFileBytes);
+    if (file.result != FileRead::Ok) {
         result.path = path;
-        result.error = "cannot read the protocol settings file " + path;
+        result.error = file.result == FileRead::CannotOpen
+                           ? "cannot read the protocol settings file " + path
+                           : "the protocol settings file " + path + " " + boundedFileProblem(file, kMaxFileBytes);
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    result = parseProtocolSettings(text.str());
+    result = parseProtocolSettings(file.text);
     result.path = path;
     if (!result.error.empty()) result.error = "protocol settings file " + path + ": " + result.error;
     return result;

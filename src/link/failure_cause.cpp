@@ -59,6 +59,13 @@ constexpr CauseText kCauseTexts[] = {
       "rate and the other line settings are the printer's.",
       "프린터가 응답하지 않습니다. 프린터가 켜져 있고 절전 상태가 아닌지, 시리얼 포트는 통신 속도와 다른 통신 설정이 "
       "프린터와 같은지 확인하십시오."}},
+    {FailureCause::Unplugged, PortKind::Usb,
+     {"The USB printer was unplugged (or switched off) and did not come back within 30 seconds. Check the cable and "
+      "that the printer is switched on.",
+      "USB 프린터가 분리되었거나 꺼진 뒤 30초 안에 다시 연결되지 않았습니다. 케이블과 프린터 전원을 확인하십시오."}},
+    {FailureCause::Unplugged, std::nullopt,
+     {"The printer on %s went away and did not come back. Check the cable and that the printer is switched on.",
+      "%s의 프린터가 연결이 끊어진 뒤 다시 연결되지 않았습니다. 케이블과 프린터 전원을 확인하십시오."}},
     {FailureCause::WrongAnswer, std::nullopt,
      {"The printer answered wrongly. The device on this port may not be a supported printer, or the line settings or "
       "the protocol settings file do not match the printer.",

@@ -60,6 +60,9 @@ enum class FailureCause : int {
     NoAnswer = 6,         // the printer did not answer: switched off, asleep, other line settings
     WrongAnswer = 7,      // the printer answered, but not as a supported printer does: another
                           // device, other line settings, or a mask that differs from the printer's
+    Unplugged = 8,        // USB: the printer went away during a write and was not back within
+                          // the reconnect bound (cable, power); it stays the cause until the
+                          // next open, whatever the later operations that found no printer say
 };
 
 class PrinterLink {

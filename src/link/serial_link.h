@@ -31,6 +31,9 @@ enum class FlowControl : int {
     XonXoff = 1, // software flow control both ways, XON 0x11, XOFF 0x13
 };
 
+// The baud rates a serial link takes; any other makes open() fail.
+inline constexpr int kSerialBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
 struct SerialLineSettings {
     std::string device;            // tty path (a COM name is resolved by port_names.h first)
     int baud = 19200;              // 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200

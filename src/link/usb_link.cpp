@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
+#include "core/bounded_file.h"
 #include "core/trace.h"
 #include "link/failure_cause.h"
 
@@ -31,13 +31,20 @@ struct UsbId {
 };
 constexpr UsbId kAcceptedIds[] = {{"12ee", "9485"}, {"0525", "a702"}};
 
+// A sysfs attribute is a regular file of at most a page; under a moved root anything else
+// (a FIFO, a device, a huge file) is not one and is not waited for or read whole.
+constexpr std::size_t kMaxAttributeBytes = 4096;
+
 // The first line of a small sysfs attribute, without its newline.
 std::optional<std::string> readAttribute(const fs::path& p)
 {
-    std::ifstream in(p);
-    if (!in) return std::nullopt;
-    std::string text;
-    std::getline(in, text);
+    const BoundedFile file = readBoundedFile(p.string(), kMaxAttributeBytes);
+    if (file.result != FileRead::Ok) {
+        if (file.result != FileRead::CannotOpen)
+            trace::line("usb: " + p.string() + " " + boundedFileProblem(file, kMaxAttributeBytes));
+        return std::nullopt;
+    }
+    std::string text = file.text.substr(0, file.text.find('\n'));
     if (text.size() > 64) return std::nullopt;
     return text;
 }
@@ -214,7 +221,7 @@ int UsbLink::write(ByteView data)
         m_open = false;
         if (!deadline) deadline = m_clock.nowMs() + kReconnectLimitMs;
         if (!reconnect(*deadline)) {
-            m_lastCause = FailureCause::DeviceMissing;
+            m_lastCause = FailureCause::Unplugged;
             m_lastError = "the USB printer did not come back within 30 seconds";
             trace::line("usb: " + m_lastError);
             return 0;
@@ -266,7 +273,9 @@ void UsbLink::discardInput()
 Verify UsbLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
-    if (answer != Verify::Ok) {
+    // A printer that went away during the challenge could not answer: the unplug stays the cause.
+    const bool lost = !m_open && m_lastCause == FailureCause::Unplugged;
+    if (answer != Verify::Ok && !lost) {
         m_lastError = challenge::failureText(answer);
         m_lastCause = causeOf(answer);
     }

@@ -2,9 +2,16 @@
 // The six values through which a network search and a printer save report to the progress
 // window. They live in POSIX shared memory created for the user only (mode 0600), so every
 // running instance of the program of the same user sees and changes the same values.
+//
+// Any process of the user can resize the area or write any number into it. So the values
+// are read and written on the descriptor (pread, pwrite), never through a mapping: an area cut
+// short reads as zeros past its end instead of killing the program with SIGBUS, and a write
+// puts it back. Counts read from it are checked before any arithmetic.
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "core/unique_fd.h"
 
 namespace mst {
 
@@ -20,7 +27,7 @@ public:
     };
     static constexpr int kFieldCount = 6;
 
-    ~SharedStatus();
+    ~SharedStatus() = default;
     SharedStatus(const SharedStatus&) = delete;
     SharedStatus& operator=(const SharedStatus&) = delete;
 
@@ -42,6 +49,9 @@ public:
     int32_t printerCount() const { return get(PrinterCount); }
     int32_t moduleCount() const { return get(ModuleCount); }
     int32_t foundTotal() const { return get(FoundTotal); }
+    // printerCount + moduleCount, the entries a search has listed: a negative count counts as
+    // none and the sum stops at INT32_MAX, whatever another process left there.
+    int32_t listedCount() const;
     // Stores the tick `nowMs` as the search start time.
     void markSearchStart(uint64_t nowMs) { set(SearchStartTime, static_cast<int32_t>(static_cast<uint32_t>(nowMs))); }
     // Milliseconds from the stored search start to `nowMs`, correct across the 32-bit wrap.
@@ -53,8 +63,8 @@ public:
     const std::string& name() const { return m_name; } // empty for process-private memory
 
 private:
-    SharedStatus(int32_t* values, std::string name) : m_values(values), m_name(std::move(name)) {}
-    int32_t* m_values;
+    SharedStatus(UniqueFd fd, std::string name) : m_fd(std::move(fd)), m_name(std::move(name)) {}
+    UniqueFd m_fd;
     std::string m_name;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "core/trace.h"
 #include "netcfg/config_element.h"
@@ -25,6 +26,20 @@ void setElementData(Bytes& stream, ElementType type, uint8_t index, ByteView dat
         writeLe16(stream, e.offset + e.length - 2, crc);
         return;
     }
+}
+
+// The offset of the empty type-0 element that ends `stream` (the encoder's filler), found by
+// walking the elements; nothing when the stream ends otherwise or does not walk.
+std::optional<std::size_t> trailingFiller(ByteView stream)
+{
+    ElementWalker walker(stream);
+    ElementView e;
+    std::optional<std::size_t> last;
+    ElementWalker::Step step;
+    while ((step = walker.next(e)) == ElementWalker::Step::Element)
+        last = e.is(ElementType::Filler) && e.length == kMinElementLength ? std::optional(e.offset) : std::nullopt;
+    if (step != ElementWalker::Step::End) return std::nullopt;
+    return last;
 }
 
 // Encoding a Wi-Fi product's record derives its PSK (4096 rounds of PBKDF2). A crowd of
@@ -85,11 +100,9 @@ Bytes NetworkModule::reply(ConfigCommand command, ConfigStatus status) const
     std::copy(m_config.element1Tail.begin(), m_config.element1Tail.end(), e1.begin() + 6);
     appendElement(stream, ElementType::MacBlock, 0, e1);
     Bytes rest = encodedElements(m_config, m_settings);
-    // Drop the encoder's type-0 filler and add one again if the whole stream needs it.
-    constexpr std::size_t kFillerLength = kMinElementLength;
-    if (rest.size() >= kFillerLength && rest.size() % 256 == kFillerLength &&
-        rest[rest.size() - kFillerLength] == static_cast<uint8_t>(ElementType::Filler))
-        rest.resize(rest.size() - kFillerLength);
+    // Drop the encoder's type-0 filler and add one again if the whole stream needs it. Only
+    // the element walk tells the filler from data that happens to hold a zero byte there.
+    if (const auto filler = trailingFiller(rest)) rest.resize(*filler);
     stream.insert(stream.end(), rest.begin(), rest.end());
     if (stream.size() % 256 == 0) appendElement(stream, ElementType::Filler, 0, {});
     if (stream.size() > kMaxDatagram - kHeaderSize) stream.clear(); // cannot be sent whole

@@ -1,6 +1,6 @@
 // mst-sim as network modules of the configuration protocol on UDP: one or many modules answer
 // search and write requests on the address and port they are given (127.0.0.1:50005 in
-// tests, or 0.0.0.0:50005 inside a network namespace the test made).
+// tests, or 0.0.0.0:50005 with --lan inside a network namespace the test made).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,6 +18,7 @@
 #include "core/unique_fd.h"
 #include "netcfg/config_exchange.h"
 #include "netcfg/net_settings.h"
+#include "sim/lan_reach.h"
 #include "sim/network_devices.h"
 #include "sim/network_module.h"
 #include "sim/sim_feature.h"
@@ -202,6 +203,7 @@ public:
             error = "--netmod-udp takes an IPv4 address and a port, such as 127.0.0.1:50005";
             return false;
         }
+        if (!reachAllowed(*host, "--netmod-udp", error)) return false;
         if (!m_devices.socket.open({*host, static_cast<uint16_t>(port)}, error)) return false;
         for (unsigned i = 0; i < m_count; ++i) {
             NetworkModule::Identity each = id;

@@ -1,12 +1,13 @@
 // mst-sim as printers of the broadcast protocol on UDP: any number of them answer search and
 // save requests on the address and port they are given (127.0.0.1 on a free port in tests, or
-// 0.0.0.0:61001 inside a network namespace the test made).
+// 0.0.0.0:61001 with --lan inside a network namespace the test made).
 #include <poll.h>
 
 #include <cstdio>
 #include <string>
 
 #include "netcfg/net_settings.h"
+#include "sim/lan_reach.h"
 #include "sim/network_devices.h"
 #include "sim/problem_tally.h"
 #include "sim/sim_feature.h"
@@ -46,6 +47,7 @@ public:
             error = "--netprn-udp takes an IPv4 address and a port, such as 127.0.0.1:61001";
             return false;
         }
+        if (!reachAllowed(*host, "--netprn-udp", error)) return false;
         if (!m_devices.socket.open({*host, static_cast<uint16_t>(port)}, error)) return false;
         for (unsigned i = 1; i <= m_count; ++i) {
             NetworkPrinter& p = m_devices.printers.emplace_back(simulatedPrinterRecord(i));

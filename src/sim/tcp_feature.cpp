@@ -19,6 +19,9 @@
 namespace mst::sim {
 namespace {
 
+// How long the listener rests after an accept failed for want of descriptors or memory.
+constexpr uint32_t kAcceptRetryMs = 250;
+
 class TcpFeature final : public Feature {
 public:
     void addOptions(CLI::App& app) override
@@ -78,6 +81,8 @@ public:
 
     void stop() override
     {
+        if (m_acceptRetry != 0) m_loop->cancel(m_acceptRetry);
+        m_acceptRetry = 0;
         dropClient();
         m_listen.reset();
     }
@@ -91,7 +96,22 @@ private:
     void acceptClient()
     {
         UniqueFd fd(::accept4(m_listen.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!fd) return; // the client gave up before we took it, or a transient error
+        if (!fd) {
+            const int err = errno;
+            // Out of descriptors or memory: the client stays in the listen queue and the
+            // listener stays readable, so polling it again at once would spin. Look again
+            // after a pause. Anything else: the client gave up before it was taken.
+            if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+                trace::line(std::string("sim tcp: cannot take a client now (") + std::strerror(err) + "); again in " +
+                            std::to_string(kAcceptRetryMs) + " ms");
+                m_loop->unwatch(m_listen.get());
+                m_acceptRetry = m_loop->after(kAcceptRetryMs, [this] {
+                    m_acceptRetry = 0;
+                    watchListener();
+                });
+            }
+            return;
+        }
         // One client at a time: the listener is not watched until this one goes away.
         m_loop->unwatch(m_listen.get());
         m_client = std::move(fd);
@@ -141,6 +161,7 @@ private:
     std::string m_address;
     UniqueFd m_listen;
     UniqueFd m_client;
+    int m_acceptRetry = 0; // the timer that watches the listener again after a failed accept
     bool m_answered = false;
     std::unique_ptr<ReplySender> m_sender;
 };

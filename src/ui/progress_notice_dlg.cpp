@@ -132,7 +132,7 @@ void CProgressNoticeDlg::searchTick()
         show(kSearchDone, kSearchDoneCaption);
         host().stopTimer(*this, kTimer);
         host().setWaitCursor(false);
-        const int32_t total = m_status.moduleCount() + m_status.printerCount();
+        const int32_t total = m_status.listedCount();
         m_status.set(SharedStatus::FoundTotal, total);
         if (total > 0) {
             onOk();

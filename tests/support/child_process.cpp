@@ -233,3 +233,67 @@ RunResult runWithInput(const std::string& path, const std::vector<std::string>& 
 }
 
 } // namespace mst::test
+
+namespace mst::test {
+
+RunResult runInChild(const std::function<std::string()>& fn, int timeoutMs, std::size_t memoryLimitBytes)
+{
+    RunResult r;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return r;
+    const double started = nowSeconds();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return r;
+    }
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (memoryLimitBytes != 0) {
+            const rlimit limit{memoryLimitBytes, memoryLimitBytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        // Nothing may leave the copy: an exception would go on to run the rest of the tests.
+        std::string text;
+        try {
+            text = fn();
+        } catch (...) {
+            ::_exit(3);
+        }
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
+            if (n <= 0) ::_exit(2);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    bool ended = false;
+    for (;;) {
+        const int left = static_cast<int>(timeoutMs - (nowSeconds() - started) * 1000);
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
+        char buf[4096];
+        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        r.out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    if (!ended) {
+        r.timedOut = true;
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    r.wallSeconds = nowSeconds() - started;
+    r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    r.exitCode = WIFEXITED(status) && !r.timedOut ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+} // namespace mst::test

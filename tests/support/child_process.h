@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,5 +76,11 @@ RunResult run(const std::string& path, const std::vector<std::string>& args,
 // The same with `input` on the program's standard input (see ChildProcess::start).
 RunResult runWithInput(const std::string& path, const std::vector<std::string>& args, const std::string& input,
               int timeoutMs = 30000, bool keepInputOpen = false);
+
+// Runs `fn` in a forked copy of this test program, so that a call that hangs or eats memory
+// fails the test instead of stopping it: at most `timeoutMs` (then the copy is killed) and,
+// when `memoryLimitBytes` is not 0, that much address space. `out` is what `fn` returned,
+// `exitCode` 0 when it returned, 3 when it threw, -1 when it was killed or died of a signal.
+RunResult runInChild(const std::function<std::string()>& fn, int timeoutMs, std::size_t memoryLimitBytes = 0);
 
 } // namespace mst::test

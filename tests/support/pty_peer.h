@@ -19,6 +19,10 @@ public:
     PtyPeer()
     {
         if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0) return;
+        // A child program must not inherit the far end: its copy would keep the line up after
+        // hangUp().
+        ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
         termios tio{};
         ::tcgetattr(m_slave, &tio);
         ::cfmakeraw(&tio);

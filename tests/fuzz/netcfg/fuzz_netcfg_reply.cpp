@@ -1,6 +1,10 @@
 // Hostile bytes into the configuration-protocol decoders: the first byte picks the entry
-// point (element stream, search reply, write reply, stored-stream patch), the rest is the
-// input. Invariants that must hold on any input abort when broken.
+// point (element stream, search reply, write reply, stored-stream patch, and the two replies
+// again with the input sealed first), the rest is the input. Raw bytes rarely get past the
+// checksum and the cipher; sealed, the input's first 32 bytes are the header (magic and reply
+// bit forced) and the rest the plaintext stream, given its CRC and enciphered with the key as
+// a module would, so the element walk and the record decoding are what is fuzzed. Invariants
+// that must hold on any input abort when broken.
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,8 +24,18 @@ static const ProtocolSettings& settings()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
-    const ByteView in(data + 1, size - 1);
-    switch (data[0] % 4) {
+    ByteView in(data + 1, size - 1);
+    Bytes sealed;
+    const unsigned entry = data[0] % 6;
+    if (entry >= 4) {
+        ConfigHeader h;
+        std::copy_n(in.begin(), std::min(in.size(), kHeaderSize), h.bytes.begin());
+        std::copy(kConfigMagic.begin(), kConfigMagic.end(), h.bytes.begin());
+        h.bytes[header::kFlags] |= header::kReplyFlag;
+        sealed = sealDatagram(h, in.subspan(std::min(in.size(), kHeaderSize)), settings());
+        in = sealed;
+    }
+    switch (entry % 4) {
     case 0: {
         DeviceConfig c;
         if (DecodeElements(in, c) != DecodeStatus::Ok) break;

@@ -165,4 +165,35 @@ TEST_F(NetOnLoopback, PrinterSaveIsConfirmedAndShowsInTheNextSearch)
     EXPECT_EQ(j["printers"][1]["settings"]["ssid"], "SimPrinter-2");
 }
 
+TEST(SimReach, NetworkDevicesAnswerBeyondThisMachineOnlyWhenAsked)
+{
+    // A simulated module or printer bound to an address other machines reach would answer
+    // their searches and take their writes: loopback unless --lan says otherwise.
+    struct Case {
+        std::vector<std::string> args;
+        bool starts;
+    } cases[] = {
+        {{"--netmod-udp", "0.0.0.0:0"}, false},
+        {{"--netprn-udp", "0.0.0.0:0"}, false},
+        {{"--netmod-udp", "127.0.0.3:0"}, true},
+        {{"--netprn-udp", "127.0.0.3:0"}, true},
+        {{"--netmod-udp", "0.0.0.0:0", "--lan"}, true},
+        {{"--netprn-udp", "0.0.0.0:0", "--lan"}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " --lan" : "");
+        ChildProcess sim;
+        ASSERT_TRUE(sim.start(programPath("mst-sim"), c.args));
+        const bool ready = sim.waitForLine(c.args[0] == "--netmod-udp" ? "netmod: listening " : "netprn: listening ", 5000)
+                               .has_value();
+        EXPECT_EQ(ready, c.starts) << what;
+        if (!c.starts) {
+            const RunResult r = sim.finish(5000);
+            EXPECT_EQ(r.exitCode, 1) << what;
+            EXPECT_NE(r.err.find("--lan"), std::string::npos) << what << ": " << r.err;
+        }
+    }
+}
+
 } // namespace
+

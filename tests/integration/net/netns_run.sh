@@ -28,7 +28,7 @@ unshare -n sh -c '
   ip link set lo up
   ip addr add 10.77.0.2/24 dev vb
   ip link set vb up
-  exec "$0" --netprn-udp 0.0.0.0:61001 --netprn-count "$1" --netmod-udp 0.0.0.0:50005 --netmod-count "$2"
+  exec "$0" --lan --netprn-udp 0.0.0.0:61001 --netprn-count "$1" --netmod-udp 0.0.0.0:50005 --netmod-count "$2"
 ' "$BIN/mst-sim" "$PRINTERS" "$MODULES" >"$WORK/sim.out" 2>"$WORK/sim.err" &
 SIM=$!
 trap 'kill $SIM 2>/dev/null || true' EXIT

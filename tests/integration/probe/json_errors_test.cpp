@@ -81,6 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
         JsonErrorCase{"NetcfgDecodeNotADatagram", {"--json", "netcfg", "decode", "DIR/short.bin"}, 6, {}, {}},
         JsonErrorCase{"NetcfgDecodeNoProtocolSettings", {"--json", "netcfg", "decode", "DIR/short.bin"}, 9, {},
                       {{"MST_PROTOCOL_SETTINGS", "/nonexistent/protocol.conf"}}},
+        // A baud rate the serial line does not have is refused before any device is opened.
+        JsonErrorCase{"ProbeBadBaud", with(kNoTty, {"--baud", "300", "probe"}), 2, {}, {}},
+        // A folder named as an input file is a file that cannot be read.
+        JsonErrorCase{"PskFolderAsFile", {"--json", "psk", "--ssid", "Net", "--passphrase-file", "DIR"}, 7, {}, {}},
+        JsonErrorCase{"NetcfgDecodeFolder", {"--json", "netcfg", "decode", "DIR"}, 7, {}, {}},
+        JsonErrorCase{"BtPinFolder", with(kNoTty, {"bt", "pin", "--pin-file", "DIR"}), 7, {}, {}},
+        JsonErrorCase{"WifiSetSecretsFolder", with(kNoTty, {"wifi", "set", "--secrets-file", "DIR"}), 7, {}, {}},
+        JsonErrorCase{"WifiSetFromJsonFolder", with(kNoTty, {"wifi", "set", "--from-json", "DIR"}), 7, {}, {}},
+        JsonErrorCase{"NetSaveSecretsFolder",
+                      {"--json", "net", "save", "--mac", "00:30:F9:00:00:01", "--secrets-file", "DIR"}, 7, {}, {}},
+        JsonErrorCase{"FontBuildFolder", {"--json", "font", "build", "DIR", "--number", "1", "-o", "DIR/out.tfd"}, 7, {}, {}},
+        // IEEE 802.11i passphrases are printable ASCII (32 to 126).
+        JsonErrorCase{"PskTab", {"--json", "psk", "--ssid", "Net"}, 2, std::string("pass\tphrase\n"), {}},
+        JsonErrorCase{"PskEscape", {"--json", "psk", "--ssid", "Net"}, 2, std::string("pass\x1B" "phrase\n"), {}},
+        JsonErrorCase{"PskNotAscii", {"--json", "psk", "--ssid", "Net"}, 2, std::string("caf\xC3\xA9" "caf\xC3\xA9" "\n"), {}},
         JsonErrorCase{"UnknownCommand", {"--json", "print"}, 2, {}, {}},
         JsonErrorCase{"NoCommand", {"--json"}, 2, {}, {}}),
     [](const testing::TestParamInfo<JsonErrorCase>& i) { return std::string(i.param.name); });

@@ -64,6 +64,20 @@ TEST_P(ProbeEachTransport, ReadsTheWholeModelWhenRepliesComeInPieces)
     EXPECT_EQ(j["modelIndex"], 2);
 }
 
+TEST(ProbeTrace, Level2DumpsTheQueriesButNeverTheChallenge)
+{
+    // MST_TRACE=2 promises hex dumps of the frames that hold no secret: the emulation query
+    // (0x1C "EC") and its reply are dumped; the challenge frame is traced by kind only.
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--emulation", "zpl"}));
+    const RunResult r = sim.mst({"probe"}, "", {{"MST_TRACE", "2"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("tcp sent [3] 1C 45 43"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tcp received [1] "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("challenge sent"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("1B 5E 3F"), std::string::npos) << "the challenge frame was dumped: " << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, ProbeEachTransport, testing::Values(Via::Serial, Via::Tcp, Via::Usb),
                          [](const testing::TestParamInfo<Via>& i) { return std::string(viaName(i.param)); });
 

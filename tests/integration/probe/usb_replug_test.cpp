@@ -14,6 +14,8 @@
 #include "core/protocol_settings.h"
 #include "link/usb_link.h"
 #include "sim_fixture.h"
+#include "support/fake_usb_tree.h"
+#include "support/pty_peer.h"
 #include "support/environment.h"
 
 namespace mst::test {
@@ -103,6 +105,32 @@ TEST_F(UsbReplug, PrinterThatNeverReturnsEndsTheWrite)
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(UsbLink::kReconnectLimitMs) - 1s);
     EXPECT_FALSE(link.isOpen());
     EXPECT_FALSE(link.lastError().empty());
+}
+
+TEST(UsbGone, MstSaysThePrinterWasUnpluggedAndNotBackWithin30Seconds)
+{
+    // The test plays the printer on a pseudo-terminal behind a fake USB tree: it takes the
+    // challenge, then the printer is unplugged for good. mst's next write finds it gone and
+    // looks for it for 30 s; then the failure is the unplug, not a printer that did not answer.
+    FakeUsbTree tree;
+    PtyPeer pty;
+    ASSERT_TRUE(pty.ok());
+    tree.addPrinter(0, "12ee", "9485", pty.slaveName());
+    ChildProcess mst;
+    ASSERT_TRUE(mst.start(mstPath(), {"--json", "--port", "USB", "probe"},
+                          {{"MST_USB_ROOT", tree.root().string()}, {"LC_ALL", "C"}, {"LANG", "C"}}));
+    ASSERT_EQ(pty.drain(10000).size(), 10u) << "no challenge frame";
+    tree.unplug(0);
+    pty.hangUp();
+    const RunResult r = mst.finish(90000);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    const auto j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << r.out;
+    EXPECT_EQ(j["code"], 3);
+    EXPECT_EQ(j["error"], "The USB printer was unplugged (or switched off) and did not come back within 30 seconds. "
+                          "Check the cable and that the printer is switched on.");
+    EXPECT_EQ(j["detail"], "the USB printer did not come back within 30 seconds");
 }
 
 } // namespace

@@ -115,6 +115,37 @@ TEST_F(ProgressNoticeTest, SearchSettleTimeIsStrictlyMoreThan1500MsAndSurvivesTi
     }
 }
 
+TEST_F(ProgressNoticeTest, CountsLeftByAnotherInstanceNeverOverflow)
+{
+    // Another running instance (or any process of the user) may leave any numbers in the
+    // shared counts: a negative count is none, and the total stops at the largest value.
+    struct Case {
+        int32_t printers, modules;
+        bool found;
+        int32_t total;
+    } cases[] = {
+        {INT32_MAX, 1, true, INT32_MAX},
+        {INT32_MAX, INT32_MAX, true, INT32_MAX},
+        {INT32_MIN, 3, true, 3},
+        {-5, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.printers) + " printers, " + std::to_string(c.modules) + " modules");
+        status->set(SharedStatus::SearchDone, 0);
+        auto [dlg, view] = openSearch(UiLanguage::English);
+        finishSearch(c.printers, c.modules);
+        host.advance(2000);
+        EXPECT_EQ(view->closed(), c.found);
+        EXPECT_EQ(status->foundTotal(), c.total);
+        if (!view->closed()) {
+            EXPECT_TRUE(view->click(IDOK));
+            host.advance(0);
+        }
+        EXPECT_TRUE(host.openModeless().empty());
+        (void)dlg;
+    }
+}
+
 TEST_F(ProgressNoticeTest, SaveConfirmedAtThirdTickNeverShowsError)
 {
     CProgressNoticeDlg dlg(host, *status, UiLanguage::English);

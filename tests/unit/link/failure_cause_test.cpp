@@ -15,7 +15,7 @@ TEST(FailureCause, EveryNamedCauseIsWordedInBothLanguagesForEveryTransport)
 {
     const FailureCause named[] = {FailureCause::DeviceMissing, FailureCause::PermissionDenied, FailureCause::InUse,
                                   FailureCause::NotReachable,  FailureCause::BadAddress,       FailureCause::NoAnswer,
-                                  FailureCause::WrongAnswer};
+                                  FailureCause::WrongAnswer,   FailureCause::Unplugged};
     for (PortKind kind : {PortKind::Serial, PortKind::Usb, PortKind::Tcp}) {
         for (FailureCause cause : named) {
             SCOPED_TRACE(std::string(portKindName(kind)) + " cause " + std::to_string(static_cast<int>(cause)));

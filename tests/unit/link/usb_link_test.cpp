@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <numeric>
 
 #include "link/usb_link.h"
+#include "support/child_process.h"
 #include "support/fake_usb_tree.h"
 #include "support/pty_peer.h"
 
@@ -86,6 +88,39 @@ TEST(UsbLinkFind, MissingPermissionIsExplained)
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(UsbLinkFind, AttributesThatAreNoRegularSmallFileAreNotRead)
+{
+    // Under a moved root the id files can be anything. Each open runs in a copy of this
+    // program with bounded time and memory: a FIFO once hung the search, /dev/zero ate memory.
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make; // replaces idVendor
+    } cases[] = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"huge file", [](const fs::path& p) { std::ofstream(p) << "12ee\n" << std::string(1 << 20, 'x'); }},
+    };
+    for (const auto& c : cases) {
+        FakeUsbTree tree;
+        tree.addPrinter(0, "12ee", "9485");
+        tree.addPrinter(1, "12ee", "9485");
+        const fs::path vendor = tree.root() / "sys/devices/fake-usb/1-0/idVendor";
+        fs::remove(vendor);
+        c.make(vendor);
+        test::RunResult r = test::runInChild(
+            [&] {
+                ManualClock clock;
+                UsbLink link(clock, kMask, tree.roots());
+                return link.open() == UsbOpen::Ok ? fs::path(link.devicePath()).filename().string() : "none";
+            },
+            5000, 512u << 20);
+        EXPECT_FALSE(r.timedOut) << c.what << ": the search hangs";
+        EXPECT_EQ(r.exitCode, 0) << c.what << ": the search crashed";
+        // The printer behind the bad attribute is passed over; the next one is found.
+        EXPECT_EQ(r.out, "lp1") << c.what;
+    }
 }
 
 class UsbLinkTest : public ::testing::Test {

@@ -352,6 +352,28 @@ TEST_F(NetworkModuleTest, RefusedWritesLeaveTheModuleAsItWas)
     }
 }
 
+TEST_F(NetworkModuleTest, ReplyWhoseLastElementEndsLikeAFillerIsSentWhole)
+{
+    // A Wi-Fi product with three ports and a written wifiExtra "ABC": its elements take
+    // 1032 bytes (8 past 4 x 256), and the byte 8 from their end is a zero of wifiExtra,
+    // not the type of an empty element. The reply must carry the whole stream.
+    DeviceConfig cfg = moduleConfig();
+    for (std::size_t i = 1; i < 3; ++i) {
+        cfg.ports[i].present = true;
+        cfg.ports[i].setLocalPort(static_cast<uint16_t>(1470 + i));
+    }
+    text(cfg.wifiExtra, "ABC");
+    applyProductRules(cfg);
+    ASSERT_EQ(EncodeElements(cfg, s).size(), 1032u);
+    sim::NetworkModule module({kMacA, 0x15, {1, 2, 6}}, cfg, s);
+    for (int search = 0; search < 2; ++search) {
+        const DeviceConfig found = discover(module);
+        EXPECT_EQ(found.mac, kMacA) << "search " << search;
+        EXPECT_TRUE(found.ports[2].present) << "search " << search;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(found.wifiExtra.data())), "ABC") << "search " << search;
+    }
+}
+
 TEST_F(NetworkModuleTest, IgnoresWhatIsNotForIt)
 {
     sim::NetworkModule module({kMacA, 0x15, {1, 2, 6}}, moduleConfig(), s);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/shared_status.h"
+#include "support/child_process.h"
 
 namespace mst {
 namespace {
@@ -74,6 +75,34 @@ TEST_F(SharedStatusTest, NameHeldWithWiderPermissionsIsRefused)
     std::string error;
     EXPECT_FALSE(SharedStatus::open(name, &error));
     EXPECT_NE(error.find("not used"), std::string::npos);
+}
+
+TEST_F(SharedStatusTest, AreaShrunkByAnotherProcessIsNoCrash)
+{
+    // Another process of the user cuts the area short (to nothing, or mid-way): reads and
+    // writes go on, the values that are gone read as 0, and a write puts the area back.
+    // It runs in a copy of this program: with a mapping, the first access died of SIGBUS.
+    for (const off_t size : {off_t{0}, off_t{10}}) {
+        SCOPED_TRACE(size);
+        shm_unlink(name.c_str());
+        test::RunResult r = test::runInChild(
+            [&] {
+                auto a = SharedStatus::open(name);
+                if (!a) return std::string("no area");
+                a->set(SharedStatus::SearchDone, 7);
+                a->set(SharedStatus::FoundTotal, 9);
+                const int fd = shm_open(name.c_str(), O_RDWR, 0);
+                if (fd < 0 || ftruncate(fd, size) != 0) return std::string("cannot shrink");
+                close(fd);
+                std::string seen = std::to_string(a->searchDone()) + " " + std::to_string(a->foundTotal());
+                a->set(SharedStatus::FoundTotal, 11);
+                auto b = SharedStatus::open(name);
+                return seen + " " + (b ? std::to_string(b->foundTotal()) : std::string("-"));
+            },
+            5000);
+        EXPECT_EQ(r.exitCode, 0) << "the access crashed";
+        EXPECT_EQ(r.out, size == 0 ? "0 0 11" : "7 0 11");
+    }
 }
 
 TEST(SharedStatusTicks, ElapsedTimeSurvivesThe32BitWrap)
