@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -392,6 +393,14 @@ TEST(Layout, WifiWindowInEveryState)
                     v.setSelection(W::kDeviceList, 2); // the list box, as the operator's click does
                     dlg.dispatch(W::kDeviceList, ui::Event::SelectionChanged);
                     expectLaidOut(v, "network mode, a printer selected, " + what);
+                    // The printer's record brings its WPA key: the box holds it for the save but
+                    // never shows it to whoever looks at the screen.
+                    auto* wpaKey = qobject_cast<QLineEdit*>(v.widget(W::kWpaKey));
+                    ASSERT_NE(wpaKey, nullptr);
+                    EXPECT_FALSE(wpaKey->text().isEmpty()) << what;
+                    EXPECT_FALSE(wpaKey->displayText().contains(wpaKey->text())) << what;
+                    for (int id : {W::kKey1, W::kKey2, W::kKey3, W::kKey4})
+                        EXPECT_EQ(qobject_cast<QLineEdit*>(v.widget(id))->echoMode(), QLineEdit::Password) << what;
                 }
                 // Element modules over COM1 (see the window tests for why not USB).
                 choose(v, W::kPort, 0);
