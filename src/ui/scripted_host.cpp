@@ -1,7 +1,5 @@
 #include "ui/scripted_host.h"
 
-#include <poll.h>
-
 #include <algorithm>
 
 namespace mst::ui {
@@ -169,35 +167,17 @@ bool ScriptedHost::shellOpen(std::string_view target)
 
 void ScriptedHost::watchReadable(int fd, std::function<void()> onReadable)
 {
-    m_readable[fd] = std::move(onReadable);
+    m_readable.watchReadable(fd, std::move(onReadable));
 }
 
 void ScriptedHost::unwatchReadable(int fd)
 {
-    m_readable.erase(fd);
+    m_readable.unwatchReadable(fd);
 }
 
 std::size_t ScriptedHost::deliverReadable(std::size_t maxCalls)
 {
-    std::size_t calls = 0;
-    while (calls < maxCalls) {
-        std::vector<pollfd> p;
-        for (const auto& w : m_readable) p.push_back({w.first, POLLIN, 0});
-        if (p.empty() || ::poll(p.data(), p.size(), 0) <= 0) break;
-        bool any = false;
-        for (const auto& x : p) {
-            if (!(x.revents & (POLLIN | POLLERR)) || calls >= maxCalls) continue;
-            // A callback may unwatch this descriptor or another: look it up again.
-            auto it = m_readable.find(x.fd);
-            if (it == m_readable.end()) continue;
-            auto callback = it->second;
-            callback();
-            ++calls;
-            any = true;
-        }
-        if (!any) break;
-    }
-    return calls;
+    return m_readable.pumpReady(maxCalls);
 }
 
 void ScriptedHost::dialogDestroyed(Dialog& dialog)

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
+#include "netcfg/readable_watch.h"
 #include "ui/dialog.h"
 #include "ui/host.h"
 #include "ui/memory_dialog_view.h"
@@ -82,7 +82,7 @@ public:
     // Runs the event loop's socket notifications: calls back every watched descriptor that is
     // readable, again while any is (at most `maxCalls`). Returns the number of calls.
     std::size_t deliverReadable(std::size_t maxCalls = 100000);
-    bool watchingReadable(int fd) const { return m_readable.count(fd) != 0; }
+    bool watchingReadable(int fd) const { return m_readable.watching(fd); }
 
 private:
     struct Timer {
@@ -104,7 +104,7 @@ private:
     uint64_t m_timerOrder = 0;
     std::vector<Modeless> m_modeless;
     std::vector<std::shared_ptr<MemoryDialogView>> m_topLevel;
-    std::map<int, std::function<void()>> m_readable;
+    netcfg::PolledWatch m_readable; // the descriptors polled when a test delivers
 };
 
 } // namespace mst::ui
