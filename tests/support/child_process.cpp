@@ -236,6 +236,20 @@ RunResult runWithInput(const std::string& path, const std::vector<std::string>& 
 
 namespace mst::test {
 
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+} // namespace
+
 RunResult runInChild(const std::function<std::string()>& fn, int timeoutMs, std::size_t memoryLimitBytes)
 {
     RunResult r;
@@ -250,7 +264,10 @@ RunResult runInChild(const std::function<std::string()>& fn, int timeoutMs, std:
     }
     if (pid == 0) {
         ::close(pipeFds[0]);
-        if (memoryLimitBytes != 0) {
+        // AddressSanitizer reserves terabytes of address space for its shadow: under it the
+        // limit would fail every allocation, so there the time limit alone stops a runaway
+        // (and the sanitizer's own allocation checks end one that asks for too much).
+        if (memoryLimitBytes != 0 && !kAddressSanitizer) {
             const rlimit limit{memoryLimitBytes, memoryLimitBytes};
             ::setrlimit(RLIMIT_AS, &limit);
         }
