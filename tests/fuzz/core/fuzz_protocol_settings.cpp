@@ -7,6 +7,23 @@
 
 #include "core/protocol_settings.h"
 
+namespace {
+// What the messages say of their own: the key names and the forms. A value that is part of
+// one of them (say "lock_gu") is found in a message without having been repeated from the line.
+constexpr std::string_view kMessageWords[] = {
+    "challenge_mask", "unlock_guard", "load_guard", "flash_write_guard", "rc4_key_constant", "wifi_extra_default",
+    "module_password", "is not \"key = value\"", "the key of line ", " appears twice", " is missing", " must be ",
+    "5 bytes in hexadecimal", "two words of 4 hexadecimal digits", "14 bytes in hexadecimal", "14 ASCII characters",
+    "10 bytes in hexadecimal"};
+
+bool partOfTheMessageWords(std::string_view value)
+{
+    for (std::string_view w : kMessageWords)
+        if (w.find(value) != std::string_view::npos) return true;
+    return false;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -25,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.remove_suffix(1);
         // Short values are common words of the messages; a secret is longer.
-        if (value.size() >= 6 && r.error.find(value) != std::string::npos) std::abort();
+        if (value.size() >= 6 && r.error.find(value) != std::string::npos && !partOfTheMessageWords(value)) std::abort();
     }
     return 0;
 }
