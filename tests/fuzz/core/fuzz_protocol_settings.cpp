@@ -38,8 +38,8 @@ const std::set<std::string>& sentences()
         std::set<std::string> s{shape("line 1 is not \"key = value\""), shape("the key of line 1 appears twice")};
         for (std::string_view k : keys) {
             const std::string quoted = "key \"" + std::string(k) + "\"";
-            s.insert(quoted + " appears twice");
-            s.insert(quoted + " is missing");
+            s.insert(shape(quoted + " appears twice"));
+            s.insert(shape(quoted + " is missing"));
             for (std::string_view f : forms) s.insert(shape(quoted + " must be " + std::string(f)));
         }
         return s;
