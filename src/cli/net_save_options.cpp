@@ -73,22 +73,13 @@ void addNetSaveOptions(CLI::App& cmd, NetSaveOptions& o)
 std::optional<Secrets> readSecrets(const std::string& path, std::string& error, bool& unreadable)
 {
     unreadable = false;
-    std::string text(kMaxSecretsFile + 1, '\0');
-    auto readFrom = [&text](std::istream& in) {
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    };
-    if (path == "-") {
-        readFrom(std::cin);
-    } else {
-        std::ifstream in = openInputFile(path);
-        if (!in) {
-            unreadable = true;
-            error = "cannot read the secrets file " + path;
-            return std::nullopt;
-        }
-        readFrom(in);
+    std::optional<std::string> read = readBoundedInput(path, kMaxSecretsFile);
+    if (!read) {
+        unreadable = true;
+        error = "cannot read the secrets file " + path;
+        return std::nullopt;
     }
+    std::string& text = *read;
     Secrets s;
     if (text.size() > kMaxSecretsFile) {
         wipe(text);

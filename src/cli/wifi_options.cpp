@@ -173,21 +173,12 @@ std::optional<WifiRefusal> readWifiSecrets(const std::string& path, WifiSecrets&
 {
     // A device or an endless pipe given as the file must not make us read forever.
     constexpr std::size_t kMax = 64 * 1024;
-    std::string text(kMax + 1, '\0');
-    auto readFrom = [&text](std::istream& in) {
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    };
-    if (path == "-") {
-        readFrom(std::cin);
-    } else {
-        std::ifstream in = openInputFile(path);
-        if (!in)
-            return WifiRefusal{"cannot read the secrets file " + path,
-                               "--secrets-file takes a readable file of key=value lines, or '-' for standard input",
-                               ExitCode::File};
-        readFrom(in);
-    }
+    std::optional<std::string> read = readBoundedInput(path, kMax);
+    if (!read)
+        return WifiRefusal{"cannot read the secrets file " + path,
+                           "--secrets-file takes a readable file of key=value lines, or '-' for standard input",
+                           ExitCode::File};
+    std::string& text = *read;
     std::optional<WifiRefusal> refusal;
     if (text.size() > kMax)
         refusal = usage("the secrets are longer than 64 KiB", "the secrets are a few key=value lines");
