@@ -119,11 +119,18 @@ PrinterFontList parseCpclFontList(ByteView reply)
             list.memory.usedBytes = used;
             break;
         }
-        if (at + 1 >= tokens.size()) break;
-        const int64_t size = leadingInteger(tokens[at + 1]);
-        list.fonts.push_back({0, keepName(token), size});
+        // A name may hold blanks ("Sample Font"): the tokens up to the next number are one
+        // name, rejoined with single blanks.
+        std::string name(token);
+        std::size_t next = at + 1;
+        for (; next < tokens.size() && !allDigits(tokens[next]); ++next) {
+            if (name.size() <= kPrinterFontNameLength) name += ' ' + std::string(tokens[next]);
+        }
+        if (next >= tokens.size()) break;
+        const int64_t size = leadingInteger(tokens[next]);
+        list.fonts.push_back({0, keepName(name), size});
         used = saturatingAdd(used, size);
-        at += 2;
+        at = next + 1;
     }
     return list;
 }
@@ -177,10 +184,10 @@ Bytes zplDeleteCommand(int32_t number)
 
 std::optional<Bytes> cpclDeleteCommand(std::string_view name)
 {
-    if (name.empty()) return std::nullopt;
+    if (name.empty() || name.front() == ' ' || name.back() == ' ') return std::nullopt;
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F) return std::nullopt;
+        if (u < 0x20 || u == 0x7F) return std::nullopt;
     }
     return bytesOf("! U1 DEL " + std::string(name) + "\r\n");
 }

@@ -184,6 +184,7 @@ CR27SerialSetDlg::CR27SerialSetDlg(Host& host, PortLinks& links, PortConflictChe
     bindText(kMinutes, m_minutes);
     bindText(kDeviceName, m_deviceName);
     bindInt(kTcpPort, m_tcpPort);
+    setMessageLanguage(language);
 }
 
 CR27SerialSetDlg::~CR27SerialSetDlg() = default;
@@ -198,6 +199,7 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kSetCpcl, Event::Clicked, &CR27SerialSetDlg::onSetCpcl},
         {kSetEscPos, Event::Clicked, &CR27SerialSetDlg::onSetEscPos},
         {kTcpPort, Event::TextChanged, &CR27SerialSetDlg::onTcpPortChanged},
+        {kTcpPort, Event::EditFinished, &CR27SerialSetDlg::onTcpPortFinished},
         {kSaveSerial, Event::Clicked, &CR27SerialSetDlg::onSaveSerial},
         {kDataBits, Event::SelectionChanged, &CR27SerialSetDlg::onDataBitsChanged},
         {kParity, Event::SelectionChanged, &CR27SerialSetDlg::onParityChanged},
@@ -307,9 +309,27 @@ void CR27SerialSetDlg::onPortChanged()
 
 void CR27SerialSetDlg::onTcpPortChanged()
 {
-    // The TCP port member follows the edit; a text that is no whole number is refused by the
-    // field check, which says so.
-    updateData(true);
+    // The TCP port member follows the edit. A box being typed into may be empty for a moment:
+    // the field check waits until the operator leaves the box or opens the port.
+    updateControl(kTcpPort, true);
+}
+
+void CR27SerialSetDlg::onTcpPortFinished()
+{
+    updateControl(kTcpPort);
+}
+
+void CR27SerialSetDlg::onCancel()
+{
+    static constexpr Text kLeaveQuestion{"The printer's port is open. Close it and end the program?",
+                                         "프린터 포트가 열려 있습니다. 포트를 닫고 프로그램을 종료하시겠습니까?"};
+    if (activeLink().isOpen()) {
+        if (host().messageBox(kLeaveQuestion.in(m_language), "MobileSetupTool", MessageButtons::YesNo,
+                              MessageIcon::Question) != Answer::Yes)
+            return;
+        onClosePort();
+    }
+    requestEnd(IDCANCEL);
 }
 
 void CR27SerialSetDlg::onStartWifi()
@@ -374,8 +394,11 @@ void CR27SerialSetDlg::onOpenPort()
     // no device a queue could print to in that form, so only COM ports are looked up.
     m_conflictPrinter.clear();
     m_conflictPort.clear();
+    // The TCP port box is checked as the port is opened: an empty or broken box is said so.
+    if (v.selection(kPort) == kWifiIndex && !updateControl(kTcpPort)) return;
     const PortResolution resolved = resolvePort(portString(), m_portMap);
     if (resolved.kind == PortKind::None) return; // no port chosen
+    m_portWhere = resolved.port ? resolved.port->describe() : std::string();
     if (resolved.port && resolved.kind == PortKind::Serial) {
         const PortConflict conflict = m_conflictCheck ? m_conflictCheck(resolved.port->devicePath) : PortConflict{};
         if (conflict.status == PortConflict::Status::Conflict) {
@@ -423,7 +446,10 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
         enableAll({kSetGap, kSetBlackMark, kSetContinuous, kSensorPosition, kSaveSerial}, true);
     }
 
-    // Connected state.
+    // Connected state. The discoverable radios show nothing of this printer until read.
+    m_discoverableShown = false;
+    v.setChecked(kDiscoverOn, false);
+    v.setChecked(kDiscoverOff, false);
     enableAll({kPort, kOpenPort}, false);
     enableAll({kClosePort, kGetEmulation, kSetCpcl, kSetEscPos, kGetBluetooth, kSavePin, kSaveDiscoverable, kPinCode,
                kDiscoverOn, kDiscoverOff},
@@ -483,14 +509,34 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
 
 void CR27SerialSetDlg::onClosePort()
 {
-    const WaitCursor busy(host()); // a TCP close lets the printer see the disconnect first
-    closeActive();
+    {
+        const WaitCursor busy(host()); // a TCP close lets the printer see the disconnect first
+        closeActive();
+    }
+    enterClosedState();
+    showClearedTexts();
+}
+
+void CR27SerialSetDlg::enterClosedState()
+{
     auto& v = view();
     enableAll({kPort, kOpenPort, kStartWifi, kExit, kBaudRate, kParity, kStopBits}, true);
     if (m_emulation == EmulationKind::EscPos) enableAll({kDataBits, kFlowControl}, true);
     for (int id : kClosedDisabled) v.setEnabled(id, false);
-    clearTexts(true);
+    v.setEnabled(kOpenFile, false);
     showAll({kFontProgress, kGroupFont, kOpenFile, kDownload}, false);
+}
+
+void CR27SerialSetDlg::showClearedTexts()
+{
+    // What the closed port left behind must not read as the state of a printer.
+    clearTexts(true);
+    auto& v = view();
+    v.setText(kEmulationText, m_emulationText);
+    v.setText(kBtAddress, m_btAddress);
+    v.setText(kPinCode, m_pinCode);
+    v.setText(kMinutes, m_minutes);
+    v.setText(kDeviceName, m_deviceName);
 }
 
 void CR27SerialSetDlg::onGetEmulation()
@@ -521,17 +567,13 @@ void CR27SerialSetDlg::switchEmulation(SwitchButton button)
     activeLink().write(setEmulationCommand(target));
     closeActive();
 
-    enableAll({kPort, kOpenPort, kStartWifi, kExit}, true);
-    enableAll({kClosePort, kSaveSerial, kGetEmulation, kSetCpcl, kSetEscPos, kSetGap, kSetBlackMark, kSetContinuous,
-               kSensorPosition, kDensity, kSaveDensity, kOpenFile, kDownload, kGetBluetooth, kSavePin,
-               kSaveDiscoverable, kPowerSaveMode, kMinutes, kSavePowerSave, kCodePage, kSaveCodePage, kPrintCodePage,
-               kPinCode, kDiscoverOn, kDiscoverOff, kEnableAuto, kDisableAuto, kAdvancedOptions},
-              false);
+    // The closed state, as "Close Port" leaves it; the emulation text names the emulation the
+    // printer restarts in.
     m_emulation = target;
-    enableAll({kBaudRate, kParity, kStopBits}, true);
-    if (target == EmulationKind::EscPos) enableAll({kDataBits, kFlowControl}, true);
+    enterClosedState();
+    showClearedTexts();
     m_emulationText = std::string(emulationName(target));
-    updateData(false);
+    view().setText(kEmulationText, m_emulationText);
 }
 
 void CR27SerialSetDlg::requestEnd(int result)

@@ -172,7 +172,11 @@ public:
     {
         if (view().isEnabled(kExit)) requestEnd(IDOK);
     }
-    void onCancel() override { requestEnd(IDCANCEL); }
+    // Enter in an edit box finishes the box; it never presses E&xit.
+    bool enterInEditPressesDefault() const override { return false; }
+    // The close box and the cancel key. With the printer's port open the operator is asked
+    // first; a yes closes the port before the end.
+    void onCancel() override;
 
 protected:
     void onInit() override;
@@ -186,6 +190,7 @@ private:
     void onSetCpcl() { switchEmulation(SwitchButton::First); }
     void onSetEscPos() { switchEmulation(SwitchButton::Second); }
     void onTcpPortChanged();
+    void onTcpPortFinished();
     // "Open File" and "Download" of the font group (main_dlg_fonts.cpp).
     void onOpenFile();
     void onDownload();
@@ -240,6 +245,11 @@ private:
     void fail(const Text& message, const std::string& detail);
     PrinterLink& activeLink();
     void closeActive();
+    // The controls of the closed state, as "Close Port" leaves them (the operations that end
+    // by closing the port leave them the same way).
+    void enterClosedState();
+    // Clears the five texts of a connection and shows them cleared.
+    void showClearedTexts();
     void clearTexts(bool withDeviceName);
     void applyEmulationControls(PortKind kind);
     void enableAll(std::initializer_list<int> ids, bool enabled);
@@ -258,6 +268,11 @@ private:
     std::string m_minutes;
     std::string m_deviceName;
     bool m_discoverable = false;
+    // Whether the radio pair shows the connected printer's state (read or chosen); a new
+    // connection clears it.
+    bool m_discoverableShown = false;
+    // The open port's device or address, for the cause texts ("/dev/ttyS0", "192.168.10.222:9100").
+    std::string m_portWhere;
     // The connected model prints on gap or black-mark labels only (no continuous media, no
     // sensor position choice), as the model query found.
     bool m_labelsOnly = false;
