@@ -72,7 +72,13 @@ bool allDigits(std::string_view token)
     return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string keepName(std::string_view name) { return std::string(name.substr(0, kPrinterFontNameLength)); }
+// At most 19 characters; a joined name cut after a blank does not keep it at its end.
+std::string keepName(std::string_view name)
+{
+    std::string kept(name.substr(0, kPrinterFontNameLength));
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    return kept;
+}
 
 // The echo at the start of a ZPL reply. The check looks at '{' 'W' '0' and the two letters at
 // positions 0, 2, 4, 6 and 8 and at nothing between them; the echo as printers send it,

@@ -36,13 +36,6 @@ CFontDownloadDlg::CFontDownloadDlg(Host& host, PrinterLink& link, FontStreamSour
 {
 }
 
-bool CFontDownloadDlg::handle(int id, Event event)
-{
-    static constexpr Handler<CFontDownloadDlg> kTable[] = {
-        {kCancel, Event::Clicked, &CFontDownloadDlg::onCancelButton},
-    };
-    return dispatchTable<CFontDownloadDlg>(this, kTable, id, event);
-}
 
 void CFontDownloadDlg::onInit()
 {
@@ -75,11 +68,6 @@ void CFontDownloadDlg::stop()
     host().stopTimer(*this, kSendTimer);
     m_sender.stop();
     endDialog(IDCANCEL);
-}
-
-void CFontDownloadDlg::onCancelButton()
-{
-    if (!hasEnded()) stop();
 }
 
 void CFontDownloadDlg::onCancel()

@@ -1,8 +1,8 @@
 #pragma once
 // The font download's progress window: it sends the stream one chunk at a time while it keeps
 // taking input, so that the operator can stop a download that would take half an hour on a
-// slow serial line. "Cancel" stops before the next chunk; the Escape key and the close box
-// ask first, since a stopped download leaves the printer holding an incomplete font.
+// slow serial line. "Cancel", the Escape key and the close box all ask first (a stopped
+// download leaves the printer holding an incomplete font); a yes stops before the next chunk.
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,15 +34,16 @@ public:
     FontSendResult sent() const;
 
     void onTimer(int timerId) override;
-    // Escape and the close box: the question first.
+    // "Cancel", Escape and the close box: the question first.
     void onCancel() override;
+    // Enter ends nothing: the window ends when the stream does or the operator stops it.
+    void onOk() override {}
 
 protected:
     void onInit() override;
-    bool handle(int id, Event event) override;
+    bool handle(int, Event) override { return false; }
 
 private:
-    void onCancelButton();
     void stop();
     void showProgress(int percent);
 

@@ -2,14 +2,17 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 #include "core/trace.h"
 #include "link/exchange.h"
 #include "link/failure_cause.h"
+#include "link/usb_link.h"
 #include "printer/device_commands.h"
 #include "printer/model.h"
 #include "ui/about_dlg.h"
 #include "ui/port_conflict_notice.h"
+#include "ui/usb_wait_dlg.h"
 #include "ui/wait_cursor.h"
 #include "ui/wifi_settings_dlg.h"
 
@@ -185,9 +188,61 @@ CR27SerialSetDlg::CR27SerialSetDlg(Host& host, PortLinks& links, PortConflictChe
     bindText(kDeviceName, m_deviceName);
     bindInt(kTcpPort, m_tcpPort);
     setMessageLanguage(language);
+    if (auto* usb = dynamic_cast<UsbLink*>(&m_links.link(PortKind::Usb)))
+        usb->setReconnectWatch(
+            [this](uint64_t waited, uint64_t limit, bool ended) { onUsbWait(waited, limit, ended); });
 }
 
-CR27SerialSetDlg::~CR27SerialSetDlg() = default;
+CR27SerialSetDlg::~CR27SerialSetDlg()
+{
+    // The links outlive the window.
+    if (auto* usb = dynamic_cast<UsbLink*>(&m_links.link(PortKind::Usb))) usb->setReconnectWatch({});
+}
+
+void CR27SerialSetDlg::onUsbWait(uint64_t waitedMs, uint64_t limitMs, bool ended)
+{
+    if (!ended) {
+        if (!m_usbNotice) {
+            auto notice = std::make_unique<CUsbWaitDlg>(host(), m_language);
+            CUsbWaitDlg* shown = notice.get();
+            if (host().showModeless(std::move(notice), this)) m_usbNotice = shown;
+        }
+        if (m_usbNotice) m_usbNotice->showWaited(waitedMs, limitMs);
+        return;
+    }
+    if (m_usbNotice) {
+        m_usbNotice->showWaited(waitedMs, limitMs);
+        m_usbNotice->endDialog(IDOK);
+    }
+    m_usbNotice = nullptr;
+    if (!m_links.link(PortKind::Usb).isOpen()) {
+        trace::line("main window: the USB printer did not come back");
+        m_printerLost = true;
+    }
+}
+
+std::string CR27SerialSetDlg::lostPrinterDetail()
+{
+    if (!m_printerLost) return {};
+    m_lossTold = true;
+    return failureCauseText(FailureCause::Unplugged, PortKind::Usb, m_portWhere, m_language);
+}
+
+void CR27SerialSetDlg::closeAfterLostPrinter()
+{
+    // The port is gone: the window must not look connected. The operator reconnects once the
+    // printer is back. A handler that ended in the closed state has said why already.
+    const bool told = m_lossTold || !view().isEnabled(kClosePort);
+    m_printerLost = false;
+    m_lossTold = false;
+    closeActive();
+    enterClosedState();
+    showClearedTexts();
+    if (!told)
+        host().messageBox(portOpenFailedText(PortKind::Usb).in(m_language), kErrorTitle.in(m_language),
+                          MessageButtons::Ok, MessageIcon::Error,
+                          failureCauseText(FailureCause::Unplugged, PortKind::Usb, m_portWhere, m_language));
+}
 
 bool CR27SerialSetDlg::handle(int id, Event event)
 {
@@ -229,7 +284,9 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kDownload, Event::Clicked, &CR27SerialSetDlg::onDownload},
         {kStartWifi, Event::Clicked, &CR27SerialSetDlg::onStartWifi},
     };
-    return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
+    const bool handled = dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
+    if (m_printerLost && isAttached() && !hasEnded()) closeAfterLostPrinter();
+    return handled;
 }
 
 std::vector<Dialog::SystemMenuItem> CR27SerialSetDlg::systemMenuItems() const
@@ -413,7 +470,9 @@ void CR27SerialSetDlg::onOpenPort()
         trace::line("main window: " + std::string(portKindName(resolved.kind)) + " open of " +
                     (resolved.port ? resolved.port->describe() : resolved.error) + " failed: " + activeLink().lastError());
         const Text& message = portOpenFailedText(resolved.kind);
-        if (resolved.port) return fail(message, failureDetail(activeLink(), resolved.port->describe(), m_language));
+        if (resolved.port)
+            return fail(message,
+                        failureDetail(activeLink(), resolved.port->describe(), m_language, resolved.port->name));
         // A TCP port number out of range names no port: the typed address is at fault.
         const std::string typed = tcpPortString(v.ipv4(kIpAddress), m_tcpPort).substr(4); // without "tcp:"
         return fail(message, failureCauseText(FailureCause::BadAddress, resolved.kind, typed, m_language));
@@ -545,9 +604,10 @@ void CR27SerialSetDlg::onGetEmulation()
     const std::optional<Bytes> reply = query(activeLink(), host().clock(), emulationQueryCommand(), kEmulationPolls);
     if (!reply) {
         // The stored kind and the text stay as they were; the operator learns why nothing changed.
+        std::string detail = lostPrinterDetail();
+        if (detail.empty()) detail = failureCauseText(FailureCause::NoAnswer, activePortKind(), {}, m_language);
         host().messageBox(kNoResponseInPrinter.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok,
-                          MessageIcon::Error,
-                          failureCauseText(FailureCause::NoAnswer, activePortKind(), {}, m_language));
+                          MessageIcon::Error, detail);
         return;
     }
     if (const auto kind = decodeEmulationReply(*reply)) {

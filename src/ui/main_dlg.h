@@ -36,6 +36,8 @@ struct WifiDeviceTables;
 
 namespace mst::ui {
 
+class CUsbWaitDlg;
+
 // Whether an installed printer queue prints to the serial device `devicePath`.
 using PortConflictCheck = std::function<PortConflict(std::string_view devicePath)>;
 
@@ -233,6 +235,13 @@ private:
     // and nothing is sent.
     bool sendAfterEmulationQuery(const std::function<void()>& send);
     void showError(const Text& message);
+    // The USB link's wait for an unplugged printer: the notice while it lasts; a printer not
+    // back in time leaves the window closed once the handler that was writing returns.
+    void onUsbWait(uint64_t waitedMs, uint64_t limitMs, bool ended);
+    void closeAfterLostPrinter();
+    // The cause under a message while the USB printer is gone for good (empty otherwise); the
+    // message then stands for the loss.
+    std::string lostPrinterDetail();
 
     void onStartWifi();
 
@@ -286,6 +295,9 @@ private:
     FontSelection m_fontSelection;
     CFontIdDlg m_fontIdDlg{host(), m_language};
     std::optional<WifiWindowResources> m_wifi;
+    CUsbWaitDlg* m_usbNotice = nullptr; // shown while the USB link waits; owned by the host
+    bool m_printerLost = false;         // the USB printer did not come back in time
+    bool m_lossTold = false;            // and a message has said so
 };
 
 } // namespace mst::ui

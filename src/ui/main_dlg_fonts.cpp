@@ -139,8 +139,8 @@ void CR27SerialSetDlg::onDownload()
     const FontFileStream& sending = tfd ? *tfd : stream;
     const SentFont sentFont{sending.fontNumber(), sending.target(), sending.fontName(), sending.fontSize()};
 
-    // The progress window sends the stream while it takes input: its Cancel (and, after a
-    // question, the Escape key and its close box) stops the download before the next chunk.
+    // The progress window sends the stream while it takes input: its Cancel, the Escape key
+    // and its close box ask, and a yes stops the download before the next chunk.
     FontSendResult sent;
     {
         int shown = 0;
@@ -171,8 +171,8 @@ void CR27SerialSetDlg::onDownload()
         trace::line("fonts: download stopped after " + std::to_string(sent.sentBytes) + " of " +
                     std::to_string(source.size()) + " bytes: " + activeLink().lastError());
         hideProgress();
-        const std::string detail =
-            sent.status == FontSend::LinkFailed ? failureDetail(activeLink(), m_portWhere, lang) : std::string();
+        std::string detail = lostPrinterDetail();
+        if (detail.empty() && sent.status == FontSend::LinkFailed) detail = failureDetail(activeLink(), m_portWhere, lang);
         host().messageBox(fillText(failure->text.in(lang), {}),
                           failure->title.en.empty() ? kFontProgramTitle : failure->title.in(lang), MessageButtons::Ok,
                           MessageIcon::Error, detail);

@@ -20,7 +20,8 @@ namespace mst::ui {
 
 void CR27SerialSetDlg::showError(const Text& message)
 {
-    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error);
+    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error,
+                      lostPrinterDetail());
 }
 
 bool CR27SerialSetDlg::sendAfterEmulationQuery(const std::function<void()>& send)

@@ -400,7 +400,10 @@ TEST(MainWindowFonts, CancelStopsBeforeTheNextChunkAndThePortStaysOpen)
         EXPECT_EQ(v.text(CFontDownloadDlg::kMessage), "Sending the font Slow to the printer...");
         f.sendChunks(3);
         EXPECT_EQ(v.progress(CFontDownloadDlg::kProgress), 3 * 1004 * 100 / 20049);
+        // Asked first, as Escape and the close box do; the answer is yes.
+        f.rig.host.answers.push_back(Answer::Yes);
         EXPECT_TRUE(v.click(CFontDownloadDlg::kCancel));
+        EXPECT_EQ(f.rig.host.messages.back().text, "Stop the font download? The printer will hold an incomplete font.");
     });
     ASSERT_TRUE(f.progressShown);
     // Nothing after the third chunk; the printer holds part of a stream.
@@ -416,7 +419,7 @@ TEST(MainWindowFonts, CancelStopsBeforeTheNextChunkAndThePortStaysOpen)
     EXPECT_TRUE(f.rig.firmware->fonts().flashFonts().empty());
 }
 
-TEST(MainWindowFonts, EscapeAndTheCloseBoxAskBeforeStopping)
+TEST(MainWindowFonts, EscapeAndTheCloseBoxAskBeforeStoppingAsCancelDoes)
 {
     for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
         FontRig f(PrinterCode::Cpcl, kWifi, lang);

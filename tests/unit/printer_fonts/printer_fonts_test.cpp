@@ -52,6 +52,8 @@ TEST(CpclFontList, Replies)
          FontReplyParse::Valid, {{0, "Sample Font", 5000}, {0, "A B C", 7}, {0, "GOTHIC.FNT", 12000}}, {99, 17007}},
         {"a joined name keeps 19 characters", bytesOf("Directory Very Long Font Name Here 8 0"),
          FontReplyParse::Valid, {{0, "Very Long Font Name", 8}}, {0, 8}},
+        {"a joined name is not cut after a blank", bytesOf("Directory ABCDEFGHIJKLMNOPQR STUV 8 0"),
+         FontReplyParse::Valid, {{0, "ABCDEFGHIJKLMNOPQR", 8}}, {0, 8}},
         {"a size that is no number joins the name", bytesOf("Directory A 12abc B x 3"), FontReplyParse::Valid,
          {{0, "A 12abc B x", 3}}, {}},
         {"a zero byte ends the reply", cat({bytesOf("Directory A 1"), Bytes{0}, bytesOf(" B 2 9")}),
