@@ -373,7 +373,7 @@ void CWiFiSettings::onCancel()
     static constexpr Text kLeaveQuestion{
         "The link to the printer's Wi-Fi module is open. Close it and leave the window?",
         "프린터의 Wi-Fi 모듈과 연결되어 있습니다. 연결을 닫고 창을 닫으시겠습니까?"};
-    if (m_portOpen && host().messageBox(kLeaveQuestion.in(m_language), kProgramTitle,
+    if (m_portOpen && host().messageBox(kLeaveQuestion.in(m_language), wifi_window::kProgramTitle,
                                         MessageButtons::YesNo, MessageIcon::Question) != Answer::Yes)
         return;
     closePortSteps(false);

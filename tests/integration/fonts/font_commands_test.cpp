@@ -83,16 +83,16 @@ bool listed(const json& list, const std::string& name, std::uintmax_t size)
     return false;
 }
 
-// The bytes `transport` received, once they end with `hex`: a serial write is complete when the
-// bytes are queued in the kernel, so the printer may still be reading the last of them. Waits
-// at most 10 s.
-std::string receivedEndingWith(const SimPrinter& sim, const std::string& transport, const std::string& hex)
+// The bytes `transport` received, once they hold `hex` (at or after hex digit `from`): a serial
+// write is complete when the bytes are queued in the kernel, so the printer may still be
+// reading the last of them. Waits at most 10 s.
+std::string receivedHolding(const SimPrinter& sim, const std::string& transport, const std::string& hex,
+                            std::size_t from = 0)
 {
     std::string received;
     for (int i = 0; i < 200; ++i) {
         received = sim.receivedHex(transport);
-        if (received.size() >= hex.size() && received.compare(received.size() - hex.size(), hex.size(), hex) == 0)
-            break;
+        if (received.find(hex, from) != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return received;
@@ -137,12 +137,10 @@ TEST_P(FontRoundTrip, DownloadListDelete)
     EXPECT_TRUE(std::equal(fontBytes.begin(), fontBytes.end(), written.begin() + textHeader.size() + 32));
     EXPECT_EQ(written.back(), '}');
     EXPECT_EQ(j["bytes"], written.size());
-    // The printer received exactly those bytes, last on its line.
+    // The printer received exactly those bytes (the font list request follows them).
     const std::string tfdHex = toHex(written);
-    const std::string received = receivedEndingWith(sim, route.transport, tfdHex);
-    ASSERT_GE(received.size(), tfdHex.size());
-    EXPECT_TRUE(received.compare(received.size() - tfdHex.size(), tfdHex.size(), tfdHex) == 0)
-        << "the stream the printer received differs from the .tfd";
+    const std::string received = receivedHolding(sim, route.transport, tfdHex);
+    EXPECT_NE(received.find(tfdHex), std::string::npos) << "the stream the printer received differs from the .tfd";
 
     // The printer's list, read after the download, holds the font with the size sent.
     EXPECT_EQ(j["listed"]["name"], name) << r.out;
@@ -179,9 +177,7 @@ TEST_P(FontRoundTrip, DownloadListDelete)
     r = sim.mst({"--json", "font", "send", tfd});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(parsed(r)["listed"]["size"], fontBytes.size());
-    const std::string again = sim.receivedHex(route.transport);
-    ASSERT_GE(again.size(), before + tfdHex.size());
-    EXPECT_NE(again.find(tfdHex, before), std::string::npos);
+    EXPECT_NE(receivedHolding(sim, route.transport, tfdHex, before).find(tfdHex, before), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, FontRoundTrip,
@@ -200,14 +196,14 @@ TEST(FontCommands, BuildWritesTheStreamWithoutAPrinter)
                       {{"LC_ALL", "C"}});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const json j = parsed(r);
-    EXPECT_EQ(j["font"], "Tiny Sans");
+    EXPECT_EQ(j["font"], "Tiny_Sans"); // the blank made '_'
     EXPECT_EQ(j["memory"], "ram");
     const Bytes written = readFile(out);
     ASSERT_EQ(written.size(), 14u + 32 + 300 + 1);
     EXPECT_EQ(textOf(ByteView(written).first(14)), "\x1D{W,9,A,R,332,");
     // The binary header by hand: 04 20, number 9, the name, 00 01 00 00, N = 332, 32.
     EXPECT_EQ(toHex(ByteView(written).subspan(14, 32)),
-              "0420" "0900" "54696E792053616E7300000000000000" "00010000" "4C010000" "20000000");
+              "0420" "0900" "54696E795F53616E7300000000000000" "00010000" "4C010000" "20000000");
 }
 
 TEST(FontCommands, BadFilesAreRefusedBeforeAnyPrinterIsOpened)
@@ -381,7 +377,6 @@ TEST(FontCommands, ASignalStopsTheDownload)
         SimPrinter sim;
         // The printer takes a read every 300 ms: the download takes many seconds.
         ASSERT_TRUE(sim.start(Via::Serial, {"--emulation", "cpcl", "--read-pause", "300"}));
-        sim.expectProblems({"cut-off"}); // the stream it was taking ends when the port closes
         ChildProcess mst;
         std::vector<std::string> args = sim.portArgs();
         args.insert(args.end(), {"--json", "font", "download", font, "--number", "2"});

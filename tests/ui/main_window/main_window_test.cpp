@@ -547,8 +547,10 @@ TEST(MainWindow, PortNamesLineSettingsAndAddressReachTheTransports)
     EXPECT_EQ(rig.host.messages[0].text, "Wi-Fi Port Open Failed");
     EXPECT_EQ(rig.host.messages[0].detail, "127.0.0.1:70000 is no printer's address: the IP address takes four numbers "
                                            "from 0 to 255, the TCP port a number from 1 to 65535.");
-    // An empty port field is refused by the field check and the member keeps its value.
+    // An empty port field is refused by the field check once it is left (not while typed).
     ASSERT_TRUE(v.type(C::kTcpPort, ""));
+    EXPECT_EQ(rig.host.messages.size(), 1u);
+    ASSERT_TRUE(v.leave(C::kTcpPort));
     ASSERT_EQ(rig.host.messages.size(), 2u);
     EXPECT_EQ(rig.host.messages[1].text, "Please enter an integer.");
 }
