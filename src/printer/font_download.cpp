@@ -231,7 +231,14 @@ bool FontStreamSender::sendNext()
         trace::line("font: the stream could not be read past byte " + std::to_string(offset));
         return finish(FontSend::SourceFailed);
     }
-    if (!fontWriteAccepted(m_link.write(piece))) {
+    const bool accepted = fontWriteAccepted(m_link.write(piece));
+    // Stopped while the write waited (a window asked the operator meanwhile): the chunk went
+    // out, nothing after it will.
+    if (m_ended) {
+        if (accepted) m_result.sentBytes = offset + m_chunk;
+        return false;
+    }
+    if (!accepted) {
         trace::line("font: the link refused the chunk at byte " + std::to_string(offset));
         return finish(FontSend::LinkFailed);
     }

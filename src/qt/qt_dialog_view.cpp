@@ -624,6 +624,12 @@ void QtDialogView::timerFired(int timerId)
 void QtDialogView::deliverDeferred(int timerId)
 {
     QTimer::singleShot(0, this, [this, timerId] {
+        // A timer stopped meanwhile has no tick to deliver (and must not be looked at again
+        // and again while a wait goes on).
+        if (m_ended || !windowTimerRunning(timerId)) {
+            m_deferred.erase(timerId);
+            return;
+        }
         if (sleepPumpActive()) {
             deliverDeferred(timerId); // still waiting: look again at the next pump or loop pass
             return;

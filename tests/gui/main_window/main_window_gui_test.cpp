@@ -430,7 +430,9 @@ TEST(MainWindowGui, CancelInTheProgressWindowStopsTheDownloadAndThePortStaysOpen
                 auto* bar = qobject_cast<QProgressBar*>(view->widget(ui::CFontDownloadDlg::kProgress));
                 if (cancelled || !bar || bar->value() < 5) return;
                 cancelled = true;
-                buttonOf(*view, ui::CFontDownloadDlg::kCancel)->click();
+                // Clicked from the event loop, as a person's click arrives: the question it
+                // opens is answered by this same hand.
+                QTimer::singleShot(0, buttonOf(*view, ui::CFontDownloadDlg::kCancel), &QAbstractButton::click);
                 return;
             }
             if (auto* list = qobject_cast<QListWidget*>(view->widget(ui::CFontSelectionDlg::kFontFiles)))
