@@ -181,39 +181,39 @@ TEST(PrinterProfile, RefusesWhatThePrinterDoesNotOfferBeforeAnythingIsWritten)
         {"switch within the family", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
          [](PrinterProfile& p) { p.emulation = EmulationKind::Cpcl; }, nullptr},
         {"direction on ESC/POS", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.direction = uint8_t{'I'}}; }, "options.direction"},
+         [](PrinterProfile& p) { p.options.emplace().direction = uint8_t{'I'}; }, "options.direction"},
         {"language on ZPL", PrinterCode::Zpl, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.language = 1}; }, "options.language"},
+         [](PrinterProfile& p) { p.options.emplace().language = 1; }, "options.language"},
         {"margin on RX-F6", PrinterCode::EscPos, "RX-F6", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.leftMargin = 4}; }, "options.leftMargin"},
+         [](PrinterProfile& p) { p.options.emplace().leftMargin = 4; }, "options.leftMargin"},
         {"density on RX-F6, even when equal", PrinterCode::EscPos, "RX-F6", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.density = 0}; }, "options.density"},
+         [](PrinterProfile& p) { p.options.emplace().density = 0; }, "options.density"},
         {"peeler on RX-F6", PrinterCode::EscPos, "RX-F6", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.peeler = 1}; }, nullptr},
+         [](PrinterProfile& p) { p.options.emplace().peeler = 1; }, nullptr},
         {"options on EPL", PrinterCode::Epl, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.peeler = 1}; }, "options"},
+         [](PrinterProfile& p) { p.options.emplace().peeler = 1; }, "options"},
         {"empty options on EPL", PrinterCode::Epl, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{}; }, nullptr},
+         [](PrinterProfile& p) { p.options.emplace(); }, nullptr},
         {"index outside the list", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.language = 5}; }, "options.language"},
+         [](PrinterProfile& p) { p.options.emplace().language = 5; }, "options.language"},
         {"index outside the list, held already", PrinterCode::EscPos, "RX-A1", {9, 0, 0, 0, 0, 0, 0, 0, 0, 'N'}, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.language = 9}; }, nullptr},
+         [](PrinterProfile& p) { p.options.emplace().language = 9; }, nullptr},
         {"-128 to write", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.topMargin = -128}; }, "options.topMargin"},
+         [](PrinterProfile& p) { p.options.emplace().topMargin = -128; }, "options.topMargin"},
         {"-128 held already", PrinterCode::EscPos, "RX-A1", {0, 0, 0, 0, 0, 255, 0, 0, 0, 'N'}, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.topMargin = -128}; }, nullptr},
+         [](PrinterProfile& p) { p.options.emplace().topMargin = -128; }, nullptr},
         {"unknown direction to write", PrinterCode::Zpl, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.options = profile::OptionsProfile{.direction = uint8_t{'X'}}; }, "options.direction"},
+         [](PrinterProfile& p) { p.options.emplace().direction = uint8_t{'X'}; }, "options.direction"},
         {"name of 19 characters", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.bluetooth = profile::BluetoothProfile{.name = std::string(19, 'n')}; }, "bluetooth.name"},
+         [](PrinterProfile& p) { p.bluetooth.emplace().name = std::string(19, 'n'); }, "bluetooth.name"},
         {"empty name", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.bluetooth = profile::BluetoothProfile{.name = ""}; }, "bluetooth.name"},
+         [](PrinterProfile& p) { p.bluetooth.emplace().name = ""; }, "bluetooth.name"},
         {"a module that cannot be renamed", PrinterCode::EscPos, "RX-A1", kPlainBlock, "KELDA",
-         [](PrinterProfile& p) { p.bluetooth = profile::BluetoothProfile{.name = "Shelf"}; }, "bluetooth.name"},
+         [](PrinterProfile& p) { p.bluetooth.emplace().name = "Shelf"; }, "bluetooth.name"},
         {"its own name on such a module", PrinterCode::EscPos, "RX-A1", kPlainBlock, "KELDA",
-         [](PrinterProfile& p) { p.bluetooth = profile::BluetoothProfile{.name = "KELDA"}; }, nullptr},
+         [](PrinterProfile& p) { p.bluetooth.emplace().name = "KELDA"; }, nullptr},
         {"another printer's address", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
-         [](PrinterProfile& p) { p.bluetooth = profile::BluetoothProfile{.address = "11:22:33:44:55:66"}; }, nullptr},
+         [](PrinterProfile& p) { p.bluetooth.emplace().address = "11:22:33:44:55:66"; }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,14 +238,17 @@ TEST(PrinterProfile, OptionsOfAPrinterSwitchedFromEplArePlannedFromNothing)
     Printer p(PrinterCode::Epl, kPlainBlock);
     PrinterProfile wanted;
     wanted.emulation = EmulationKind::Zpl;
-    wanted.options = profile::OptionsProfile{.leftMargin = 0, .direction = uint8_t{'N'}};
+    wanted.options.emplace().leftMargin = 0;
+    wanted.options->direction = uint8_t{'N'};
     const auto planned = profile::planPrinter(wanted, p.read());
     ASSERT_FALSE(planned.refusal);
     ASSERT_EQ(planned.plan.settings.size(), 3u);
     EXPECT_EQ(planned.plan.switchTo, EmulationKind::Zpl);
     for (const auto& s : planned.plan.settings) {
         EXPECT_EQ(s.status, SettingStatus::WouldApply) << s.name;
-        if (s.name != "emulation") EXPECT_TRUE(std::holds_alternative<std::monostate>(s.from)) << s.name;
+        if (s.name != "emulation") {
+            EXPECT_TRUE(std::holds_alternative<std::monostate>(s.from)) << s.name;
+        }
     }
     // Switched, the printer holds those very values: nothing is left to write.
     p.link.write(setEmulationCommand(EmulationKind::Zpl));
