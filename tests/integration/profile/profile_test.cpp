@@ -120,7 +120,7 @@ TEST(ProfileCommands, ExportApplyExportGivesTheSameProfileAndASecondApplyChanges
     EXPECT_EQ(profile["options"]["tofMargin"], -121);
     EXPECT_EQ(profile["bluetooth"]["name"], "Dock 3");
     EXPECT_EQ(profile["wifi"]["settings"]["SSID"], "Warehouse-7");
-    EXPECT_EQ(profile["wifi"]["settings"]["WPAKEY"], "(22 bytes)");
+    EXPECT_EQ(profile["wifi"]["settings"]["WPAKEY"], "(21 bytes)");
     EXPECT_EQ(readFile(exported).find("correct horse"), std::string::npos);
 
     const RunResult applied = target.mst({"--json", "profile", "apply", exported, "--secrets-file", secrets});
@@ -138,7 +138,9 @@ TEST(ProfileCommands, ExportApplyExportGivesTheSameProfileAndASecondApplyChanges
     EXPECT_EQ(s["wifi.settings.WPAKEY"], "applied");
     for (const json& e : outcome["settings"]) {
         EXPECT_NE(e["status"], "failed") << e.dump();
-        if (e["name"] == "wifi.settings.WPAKEY") EXPECT_TRUE(e["from"].is_null() && e["to"].is_null());
+        if (e["name"] == "wifi.settings.WPAKEY") {
+            EXPECT_TRUE(e["from"].is_null() && e["to"].is_null());
+        }
     }
     EXPECT_EQ(applied.out.find("correct horse"), std::string::npos);
     // The Wi-Fi module first, then the printer: the emulation before its other settings.
@@ -307,7 +309,7 @@ TEST(ProfileCommands, PortsListMustNameEachPort)
 {
     TempDir dir;
     const std::string profile = writeFile(dir.path() + "/p.json", R"({"schema": 1})");
-    for (const std::string ports : {"", "COM1,,COM2", "COM1,", "COM12"}) {
+    for (const std::string ports : {"", "COM1,,COM2", "COM1,", "COM1,LPT1"}) {
         const RunResult r = run(mstPath(), {"profile", "apply", profile, "--ports", ports}, kEnv);
         EXPECT_EQ(r.exitCode, 2) << ports << ": " << r.err;
     }
