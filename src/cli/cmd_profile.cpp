@@ -526,6 +526,10 @@ ExitCode runApply(const GlobalOptions& g, const ApplyRequest& req)
             return reportFailure(g, ExitCode::File, "mst profile apply: cannot read the secrets file " + *req.secretsFile,
                                  "it holds wep1=..wep4=, wpa= and eap-password= lines; '-' reads standard input");
         secretsText = std::move(*secrets);
+        if (secretsText.size() > kMaxSecretsBytes) {
+            std::fill(secretsText.begin(), secretsText.end(), '\0');
+            return reportFailure(g, ExitCode::Usage, "the secrets are longer than 64 KiB", "the secrets are a few key=value lines");
+        }
         if (auto f = checkProfileSecrets(secretsText)) {
             std::fill(secretsText.begin(), secretsText.end(), '\0');
             return reportFailure(g, f->code, f->message, f->detail);
