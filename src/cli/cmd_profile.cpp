@@ -6,6 +6,7 @@
 // reports, and goes from printer to printer.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -442,7 +443,7 @@ ordered_json outcomeJson(const PrinterOutcome& o)
     }
     j["settings"] = list;
     j["changed"] = o.changed();
-    j["seconds"] = static_cast<double>(static_cast<long long>(o.seconds * 10 + 0.5)) / 10;
+    j["seconds"] = static_cast<double>(std::lround(o.seconds * 10)) / 10;
     if (o.failure) {
         j["error"] = o.failure->message;
         j["detail"] = o.failure->detail;
