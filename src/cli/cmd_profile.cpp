@@ -351,8 +351,9 @@ PrinterOutcome applyToPrinter(const GlobalOptions& g, const PrinterProfile& want
         wifiPlan = planProfileWifi(*wanted.wifi, held, secretsText);
         if (wifiPlan->refusal) return refused(refusalFailure(*wifiPlan->refusal));
         wifiLines = wifiPlan->settings;
-        // The window's rules for the change, asked without writing.
-        if (wifiPlan->writes())
+        // A dry run asks the window's rules for the change without writing; a real run meets
+        // them in the save itself, which comes before any other write.
+        if (dryRun && wifiPlan->writes())
             if (auto f = applyProfileWifi(g, capture, *wifiPlan, false))
                 return refused(f->code == ExitCode::Usage ? refusalFailure({"wifi.settings", f->message}) : *f);
     }
