@@ -10,7 +10,8 @@
 #include "cli/printer_session.h"
 #include "cli/wifi_options.h"
 #include "wifi/country_table.h"
-#include "wifi/module_port.h"
+#include "module/module_port.h"
+#include "wifi/module_record_fill.h"
 #include "wifi/module_texts.h"
 
 namespace mst::cli {
@@ -54,7 +55,10 @@ ExitCode runGet(const GlobalOptions& g, bool showSecrets)
                              "the module's answer is not a settings record");
     }
     return static_cast<ExitCode>(
-        printSettings(g, moduleJson(session, std::nullopt), recordSettingsJson(read.record, session.kind(), showSecrets)));
+        printSettings(g, moduleJson(session, std::nullopt),
+                      // The record as the window fills it (an INC key of 26 spaces is no key).
+                      recordSettingsJson(wifi::fillFromRecord(read.record, session.kind(), lang).record, session.kind(),
+                                         showSecrets)));
 }
 
 void printDone(const GlobalOptions& g, const ModuleSession& session, const char* key, std::string_view text)

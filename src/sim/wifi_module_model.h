@@ -31,6 +31,9 @@ namespace mst::sim {
 
 enum class WifiModuleKind { Element, Quatech, Inc, Other };
 
+// The WPA passphrase a simulated QUATECH module comes with.
+inline constexpr std::string_view kQuatechFactoryPassphrase = "mst-sim-wpa";
+
 // "element", "quatech", "inc", "other" (the simulator's command-line names).
 std::optional<WifiModuleKind> wifiModuleKindFromName(std::string_view name);
 std::string_view wifiModuleKindName(WifiModuleKind kind);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/wifi_options.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 
 namespace mst::cli {
 namespace {
@@ -98,7 +98,7 @@ Outcome save(const Bytes& asRead, ModuleKind kind, const WifiSetOptions& o, cons
     WifiEdit e;
     if (auto r = parseWifiEdit(o, std::move(s), e)) return {r->message, {}};
     WifiSettings entry0 = *WifiSettings::fromBytes(asRead);
-    wifi::RecordSaveValues v;
+    wifi::WifiValues v;
     if (auto r = planRecordSave(entry0, kind, UiLanguage::English, e, v)) return {r->message, {}};
     if (auto m = wifi::buildSaveRecord(entry0, kind, v)) return {*m, {}};
     return {std::nullopt, Bytes(entry0.bytes().begin(), entry0.bytes().end())};
