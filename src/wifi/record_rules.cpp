@@ -1,5 +1,6 @@
 #include "wifi/record_rules.h"
 
+#include "wifi/band_rules.h"
 #include "wifi/wifi_validation.h"
 
 namespace mst::wifi {

@@ -632,10 +632,10 @@ WifiValues valuesFrom(const RecordFill& f)
 // A record module that has been read; `entry0` and `fill` are what the window holds.
 struct ReadRecordBench : Bench {
     explicit ReadRecordBench(WifiModuleOptions o, UiLanguage language = UiLanguage::English,
-                             const std::optional<WifiSettings>& held = std::nullopt)
+                             const std::optional<WifiSettings>& record = std::nullopt)
         : Bench(std::move(o))
     {
-        if (held) model.setRecord(*held);
+        if (record) model.setRecord(*record);
         open();
         const RecordReadResult r = readRecordModule(channel, language);
         EXPECT_EQ(r.outcome, RecordReadOutcome::Read);
