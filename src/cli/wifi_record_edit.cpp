@@ -186,6 +186,22 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
     v.capabilityLevel = fill.capabilityLevel;
     v.bandIndex = std::max(0, fill.bandSelection);
     wifi::EnterpriseSettings enterprise = wifi::loadEnterprise(entry0, kind);
+    // The encryption rule that ends the window's fill, the record's cipher kept.
+    if (const wifi::RecordEncryptionResult rule = wifi::recordEncryptionChanged(
+            {kind, v.encryptionIndex, v.modeIndex, v.wpaAuthIndex, w.eapDigit(), w.wpaEncItems,
+             wifi::recordCipherEntry(entry0, kind)});
+        !rule.revert) {
+        if (rule.wpaEncryptionItems) w.wpaEncItems = *rule.wpaEncryptionItems;
+        if (rule.wpaAuthenticationSelection) v.wpaAuthIndex = *rule.wpaAuthenticationSelection;
+        if (rule.wpaEncryptionSelection) {
+            const int sel = *rule.wpaEncryptionSelection;
+            v.wpaEncIndex = sel >= 0 && sel < static_cast<int>(w.wpaEncItems.size()) ? sel : -1;
+        }
+        if (rule.clearWpaCodes) {
+            w.setRaw(field::WPAAUTH, '0');
+            w.setRaw(field::WPAENC, '0');
+        }
+    }
     w.incWpaByMode();
     if (w.fiveGhzBands()) {
         // The band follows the country channel the record holds; an ad hoc network stays on 2.4 GHz.
@@ -296,7 +312,7 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
     if (e.encryption && *e.encryption != v.encryptionIndex) {
         const int enc = *e.encryption;
         const wifi::RecordEncryptionResult rule =
-            wifi::recordEncryptionChanged({kind, enc, v.modeIndex, v.wpaAuthIndex, w.eapDigit()});
+            wifi::recordEncryptionChanged({kind, enc, v.modeIndex, v.wpaAuthIndex, w.eapDigit(), w.wpaEncItems, {}});
         if (rule.revert) {
             if (v.modeIndex == kAdhoc) return refuse("an ad hoc network takes no WPA or 802.1x encryption", "use none, wep64 or wep128");
             return refuse("a soft access point takes no WEP encryption", "use none or wpa");

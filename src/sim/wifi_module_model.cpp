@@ -168,8 +168,11 @@ WifiSettings WifiModuleModel::factoryRecord(WifiModuleKind kind)
     }
     put(field::WPAAUTH, kind == WifiModuleKind::Inc ? "5" : kind == WifiModuleKind::Quatech ? "1" : "0");
     put(field::WPAENC, kind == WifiModuleKind::Inc ? "2" : kind == WifiModuleKind::Quatech ? "1" : "0");
-    // A module set for WPA-PSK holds a passphrase (write-only: an English read shows none).
-    r.setWpaKey(kind == WifiModuleKind::Quatech ? kQuatechFactoryPassphrase : "");
+    // A module set for WPA holds a passphrase (QUATECH's is write-only: an English read shows
+    // none); an INC client chooses its WPA kind itself.
+    r.setWpaKey(kind == WifiModuleKind::Quatech ? kQuatechFactoryPassphrase
+                : kind == WifiModuleKind::Inc     ? kIncFactoryPassphrase
+                                                  : "");
     r.setTcpPort(9100);
     put(field::FEATURELEVEL, kind == WifiModuleKind::Inc ? "3" : "0");
     put(field::EAPTYPE, "0");

@@ -359,6 +359,7 @@ private:
     int m_channel5g = 0;      // the 5 GHz channel of the record shown (CHANNEL5G)
     int m_capabilityLevel = 0; // INC modules: FEATURELEVEL of the record shown
     bool m_noticeShown = false; // one 5 GHz SoftAP notice per operator action
+    bool m_filling = false;     // the filling step runs the encryption rule
     std::optional<int> m_pendingNotice; // the completion notice of the operation running
 
     // Members of the edits (the window's data exchange).

@@ -346,7 +346,10 @@ void CWiFiSettings::fillFromRecord()
     enableAll({kGetInfo, kSaveInfo, kReset}, false);
     enableAll({kDhcp, kTcpPort}, true);
     v.setEnabled(kEnterprise, false);
+    // The encryption rule as it ends the fill: the record's cipher stays selected.
+    m_filling = true;
     onEncryptionChanged();
+    m_filling = false;
 
     if (f.incModeEnables) {
         v.setEnabled(kWpaAuth, f.incModeEnables->authentication);

@@ -119,7 +119,8 @@ void CWiFiSettings::onEncryptionChanged()
     // An ad hoc network takes no WPA or 802.1x, a soft access point no WEP: the encryption
     // goes back to the module's.
     const RecordEncryptionResult rule =
-        recordEncryptionChanged({kind, encryption, mode, v.selection(kWpaAuth), eapType});
+        recordEncryptionChanged({kind, encryption, mode, v.selection(kWpaAuth), eapType, v.items(kWpaEnc),
+                                 m_filling ? recordCipherEntry(entry0(), kind) : std::string()});
     if (record && rule.revert) {
         v.setSelection(kEncryption, entry0().encryption());
         return;

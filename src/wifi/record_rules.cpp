@@ -70,6 +70,11 @@ RecordEncryptionResult recordEncryptionChanged(const RecordEncryptionInput& in)
         else r.wpaEncryptionSelection = in.wpaAuthSelection;
         break;
     }
+    if (!in.keepCipher.empty()) {
+        const std::vector<std::string>& list = r.wpaEncryptionItems ? *r.wpaEncryptionItems : in.wpaEncryptionItems;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] == in.keepCipher) r.wpaEncryptionSelection = static_cast<int>(i);
+    }
     // The WPA controls and the enterprise button, as the rule leaves them.
     if (e < kWpa) {
         r.enterpriseEnabled = false;
@@ -80,6 +85,13 @@ RecordEncryptionResult recordEncryptionChanged(const RecordEncryptionInput& in)
         r.enterpriseEnabled = true;
     }
     return r;
+}
+
+std::string recordCipherEntry(const WifiSettings& record, ModuleKind kind)
+{
+    const auto list = wpaEncryptionList(kind, false, 0);
+    const int digit = record.wpaEnc();
+    return digit >= 0 && static_cast<std::size_t>(digit) < list.size() ? list[static_cast<std::size_t>(digit)] : std::string();
 }
 
 IncModeResult incWpaByMode(const IncModeInput& in)

@@ -20,6 +20,11 @@ struct RecordEncryptionInput {
     int mode = 1;             // Wi-Fi Mode selection
     int wpaAuthSelection = 0; // WPA Authentication selection before the change
     char eapType = '0';       // EAPTYPE of the record
+    // The WPA Encryption list before the change, and the entry to keep selected in the list
+    // the rule leaves (empty: the rule's own choice). The filling step keeps the record's
+    // cipher: showing a record changes nothing in it.
+    std::vector<std::string> wpaEncryptionItems;
+    std::string keepCipher;
 };
 
 struct RecordEncryptionResult {
@@ -39,6 +44,10 @@ struct RecordEncryptionResult {
 };
 
 RecordEncryptionResult recordEncryptionChanged(const RecordEncryptionInput& in);
+
+// The WPA Encryption entry the record's WPAENC names ("TKIP", "AES", "TKIP+AES", "AUTO" as the
+// kind has them); empty for a digit outside the kind's list.
+std::string recordCipherEntry(const WifiSettings& record, ModuleKind kind);
 
 // ---- INC modules by mode (step 6 of the encryption rule, and the mode rule)
 

@@ -43,6 +43,7 @@ struct Case {
 // What the module received: the record written, or the element writes in order.
 struct Written {
     bool refused = false;
+    std::string why; // what refused it
     std::optional<Bytes> record;
     std::vector<std::string> elementWrites;
 };
@@ -117,16 +118,23 @@ Written throughWindow(const Case& c)
     for (const Step& s : c.steps)
         if (!apply(rig, s)) {
             w.refused = true;
+            w.why = "step " + std::to_string(static_cast<int>(s.op)) + " " + s.value + " not possible";
             return w;
         }
     const std::size_t before = rig.host.messages.size();
     rig.view.click(W::kSaveInfo);
     for (std::size_t i = before; i < rig.host.messages.size(); ++i)
-        if (rig.host.messages[i].title == "Error" || rig.host.messages[i].title == "ERROR") w.refused = true;
+        if (rig.host.messages[i].title == "Error" || rig.host.messages[i].title == "ERROR") {
+            w.refused = true;
+            w.why = rig.host.messages[i].text;
+        }
     if (c.kind == sim::WifiModuleKind::Element) {
         for (const std::string& t : rig.link().frameTexts())
             if (t.rfind("w ", 0) == 0) w.elementWrites.push_back(t);
-        if (w.elementWrites.empty()) w.refused = true;
+        if (w.elementWrites.empty() && !w.refused) {
+            w.refused = true;
+            w.why = "nothing written";
+        }
     } else if (rig.model.lastWritten()) {
         const auto& bytes = rig.model.lastWritten()->bytes();
         w.record = Bytes(bytes.begin(), bytes.end());
@@ -189,6 +197,7 @@ Written throughMst(const Case& c)
     const RunResult r = sim.mst(args, secrets, {});
     Written w;
     w.refused = r.exitCode == 2;
+    w.why = r.err;
     EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2) << r.out << r.err;
     for (const std::string& t : moduleCommands(sim.receivedHex("serial").substr(before))) {
         if (t.rfind("w ", 0) == 0) w.elementWrites.push_back(t);
@@ -244,7 +253,7 @@ TEST_P(WindowAndMstAgree, SameBytesOrBothRefuse)
     const Case& c = GetParam();
     const Written window = throughWindow(c);
     const Written cli = throughMst(c);
-    ASSERT_EQ(window.refused, cli.refused) << "window refused: " << window.refused << ", mst refused: " << cli.refused;
+    ASSERT_EQ(window.refused, cli.refused) << "window: " << window.why << "; mst: " << cli.why;
     if (window.refused) {
         EXPECT_FALSE(cli.record) << "mst wrote a record it refused";
         EXPECT_TRUE(cli.elementWrites.empty()) << "mst wrote elements it refused";

@@ -428,13 +428,17 @@ TEST(FiveGhz, TaiwanSoftAccessPointUses149)
     EXPECT_EQ(rig.view.text(W::kCountry), "Taiwan");
     EXPECT_EQ(rig.view.text(W::kCountryChannel), "149");
     EXPECT_EQ(rig.view.text(W::kEncryption), "WPA");
-    // Shown once for the read, in Korean.
+    // The read shows no notice: it comes with the operator's choice, in Korean.
     WifiWindowRig again(moduleOptions(WifiModuleKind::Inc), UiLanguage::Korean);
     WifiSettings r = again.model.record();
     fiveGhz(r, "TW", " 56", 2);
     again.model.setRecord(r);
     ASSERT_TRUE(again.openAndRead());
+    EXPECT_TRUE(again.messageTexts().empty());
+    ASSERT_TRUE(again.view.choose(W::kBand, 0));
+    ASSERT_TRUE(again.view.choose(W::kBand, 1));
     EXPECT_EQ(again.messageTexts(), (std::vector<std::string>{"5GHz(암호화)는 none과 WPA를 지원합니다."}));
+    EXPECT_EQ(again.view.text(W::kCountry), "Taiwan");
 }
 
 TEST(FiveGhz, SaveWritesBandCountryAndChannel)
@@ -494,6 +498,7 @@ TEST(WifiWindowModules, AReadShowsOnlyWhatTheNewModuleHas)
     auto& v = rig.view;
     ASSERT_TRUE(rig.openAndRead());
     ASSERT_TRUE(v.isVisible(W::kBand));
+    ASSERT_TRUE(v.choose(W::kBand, 1)); // 5GHz: the country fields show
     ASSERT_TRUE(v.isVisible(W::kCountry));
     ASSERT_TRUE(v.isVisible(W::kWps));
     ASSERT_TRUE(v.click(W::kClosePort));

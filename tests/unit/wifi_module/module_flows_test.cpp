@@ -804,7 +804,7 @@ TEST(RecordWrite, FieldsByTheirRules)
     // A MAC text that is not six parts leaves the field as it was.
     WifiSettings entry = b.factory;
     v.macText = "aa:bb:cc";
-    ASSERT_EQ(buildSaveRecord(entry, ModuleKind::Quatech, v), std::nullopt);
+    ASSERT_EQ(buildSaveRecord(entry, ModuleKind::Quatech, v, b.held), std::nullopt);
     EXPECT_EQ(entry.raw(field::MacAddress), b.factory.raw(field::MacAddress));
 }
 
