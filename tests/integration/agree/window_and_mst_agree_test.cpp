@@ -112,7 +112,9 @@ bool apply(ui::testing::WifiWindowRig& rig, const Step& s)
 Written throughWindow(const Case& c)
 {
     ui::testing::WifiWindowRig rig(ui::testing::moduleOptions(c.kind));
-    EXPECT_TRUE(rig.openAndRead()) << "the window did not read the module";
+    // Through COM1, as mst reaches mst-sim through its pseudo-terminal.
+    EXPECT_TRUE(rig.openAndRead(0)) << "the window did not read the module";
+    EXPECT_TRUE(rig.host.messages.empty()) << rig.messageTexts().front();
     rig.link().written.clear();
     Written w;
     for (const Step& s : c.steps)
