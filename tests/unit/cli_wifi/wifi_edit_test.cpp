@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A soft access point: WPA2-PSK with AES, DHCP, and the 2.4 GHz list back on "1".
         RecordCase{"IncSoftAp", ModuleKind::Inc, incRecord(), with([](WifiSetOptions& o) { o.mode = "softap"; }),
                    "wpa=password1\n",
-                   {{48, "1"}, {81, "2"}, {82, "01"}, {84, "3"}, {87, zeros(104)}, {191, "21"}, {193, "password1"},
+                   {{48, "1"}, {81, "2"}, {82, "01"}, {84, "3"}, {87, zeros(104)}, {191, "21"}, {193, "password1" + zeros(55)},
                     {670, " 01"}}},
         // Kind 4: WPA codes are the list positions; the EAP-FAST fields become blanks.
         RecordCase{"OtherWpa2Aes", ModuleKind::Other, otherRecord(),
