@@ -1,4 +1,4 @@
-#include "wifi/module_channel.h"
+#include "module/module_channel.h"
 
 #include <algorithm>
 #include <array>
