@@ -18,6 +18,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/printer_session.h"
+#include "core/printable_text.h"
 #include "printer/emulation.h"
 #include "printer/font_download.h"
 #include "printer/font_files.h"
@@ -307,7 +308,8 @@ ExitCode runList(const GlobalOptions& g)
     }
     std::printf("port: %s\nemulation: %s\n", g.port.c_str(), std::string(emulationName(emulation)).c_str());
     std::printf("Font #         Name        Size(Bytes)\n");
-    for (const PrinterFontEntry& f : read.fonts) std::printf("%s\n", printerFontLine(f).c_str());
+    // A font's name is the printer's text and may hold any bytes: shown escaped.
+    for (const PrinterFontEntry& f : read.fonts) std::printf("%s\n", printableText(printerFontLine(f)).c_str());
     auto line = [](const char* what, const std::optional<int64_t>& v) {
         if (v) std::printf("%s: %lld bytes\n", what, static_cast<long long>(*v));
         else std::printf("%s: not reported\n", what);

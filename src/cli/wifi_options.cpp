@@ -348,15 +348,11 @@ std::optional<BandChoice> recordBandChoice(wifi::ModuleKind kind, char code)
 std::optional<WifiRefusal> mergeJsonSettings(const std::string& path, WifiSetOptions& o)
 {
     constexpr std::size_t kMax = 1024 * 1024;
-    std::string text(kMax + 1, '\0');
-    {
-        std::ifstream in = openInputFile(path);
-        if (!in)
-            return WifiRefusal{"cannot read " + path, "--from-json takes a file in the form mst --json wifi get prints",
-                               ExitCode::File};
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
+    InputFile read = readInputFile(path, kMax);
+    if (read.result != InputRead::Ok)
+        return WifiRefusal{"cannot read " + path + ": " + inputFileProblem(read),
+                           "--from-json takes a file in the form mst --json wifi get prints", ExitCode::File};
+    const std::string text = std::move(read.text);
     if (text.size() > kMax) return usage(path + " is longer than 1 MiB", "--from-json takes the settings of one module");
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object())

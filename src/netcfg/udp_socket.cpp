@@ -131,6 +131,7 @@ UdpSocket::Received UdpSocket::receive(std::span<uint8_t> buffer)
     r.length = std::min(r.sent, buffer.size());
     r.truncated = r.sent > buffer.size();
     r.sender = ntohl(from.sin_addr.s_addr);
+    r.senderPort = ntohs(from.sin_port);
     return r;
 }
 
@@ -140,13 +141,13 @@ int waitReadable(Clock& clock, std::span<const int> fds, uint64_t deadlineMs)
     p.reserve(fds.size());
     for (int fd : fds) p.push_back({fd, POLLIN, 0});
     for (;;) {
+        const uint64_t now = clock.nowMs();
+        if (now >= deadlineMs) return -1;
         for (auto& x : p) x.revents = 0;
         if (::poll(p.data(), p.size(), 0) > 0) {
             for (std::size_t i = 0; i < p.size(); ++i)
                 if (p[i].revents & (POLLIN | POLLERR)) return static_cast<int>(i);
         }
-        const uint64_t now = clock.nowMs();
-        if (now >= deadlineMs) return -1;
         clock.sleepMs(static_cast<uint32_t>(std::min<uint64_t>(kWaitSliceMs, deadlineMs - now)));
     }
 }
