@@ -9,7 +9,8 @@
 // bits x 100 ms); then records of [target and time][repeat][length, 2 bytes LE][bytes]: bit
 // 0 of the first byte sends to the module socket (else the printer socket), bits 1-7 the
 // time after the requests in 32 ms steps; repeat N sends the datagram N times (N >= 128:
-// (N - 127) x 64 times, a flood). At most kMaxDatagrams are sent per input.
+// (N - 127) x 8 times). At most kMaxDatagrams are sent per input: with the list's small limit
+// (which is also the limit of the printer replies held during the window) that is a flood.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -34,7 +35,7 @@ using namespace mst::netcfg;
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
-constexpr std::size_t kMaxDatagrams = 12000;
+constexpr std::size_t kMaxDatagrams = 600;
 
 sockaddr_in loopbackPort(uint16_t port)
 {
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         d.toModules = (data[at] & 1) != 0;
         d.atMs = static_cast<uint64_t>(data[at] >> 1) * 32;
         const unsigned n = data[at + 1];
-        d.repeat = n < 128 ? std::max(1u, n) : (n - 127u) * 64u;
+        d.repeat = n < 128 ? std::max(1u, n) : (n - 127u) * 8u;
         d.repeat = std::min(d.repeat, kMaxDatagrams - total);
         const std::size_t len = std::min<std::size_t>(data[at + 2] | data[at + 3] << 8, size - at - 4);
         d.bytes.assign(data + at + 4, data + at + 4 + len);

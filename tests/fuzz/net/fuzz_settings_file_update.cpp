@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::size_t cut = in.find('\xFF');
     const std::string_view choice = in.substr(0, cut == std::string_view::npos ? in.size() : cut);
     const std::string_view file = cut == std::string_view::npos ? std::string_view() : in.substr(cut + 1);
-    auto at = [&](std::size_t i) { return i < choice.size() ? static_cast<uint8_t>(choice[i]) : 0; };
+    auto at = [&](std::size_t i) -> uint8_t { return i < choice.size() ? static_cast<uint8_t>(choice[i]) : 0; };
 
     SettingsFileValues v;
     v.version = std::string(choice.substr(0, std::min<std::size_t>(2, choice.size())));

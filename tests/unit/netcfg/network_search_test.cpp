@@ -208,8 +208,11 @@ TEST_F(NetworkSearch, AFloodOnThePrinterPortEndsWithTheWindow)
                    std::to_string(end - start) + " " + std::to_string(sent) + " " + listTexts(session->devices()).at(0) +
                    " " + listTexts(session->devices()).back();
         },
-        60000);
+        40000);
     ASSERT_EQ(child.exitCode, 0) << "the search did not end: " << child.err;
+    // Reading and dropping 100,000 datagrams is work, but bounded: no spinning on a socket
+    // that stays readable (generous, for sanitizer builds on a loaded machine).
+    EXPECT_LT(child.cpuSeconds, 15.0);
     unsigned ok = 0, sent = 0;
     uint64_t windowMs = 0, totalMs = 0;
     char first[32] = {}, last[32] = {};
