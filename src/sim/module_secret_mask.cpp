@@ -58,7 +58,9 @@ void ModuleSecretMask::textByte(uint8_t& b)
 
 void ModuleSecretMask::recordByte(uint8_t& b)
 {
-    if (secretField(m_at)) b = kMasked;
+    // A zero byte is the field's filler, no part of a secret: kept, so that an empty key
+    // shows as empty.
+    if (secretField(m_at) && b != 0) b = kMasked;
     if (++m_at == wifi::WifiSettings::kSize) m_state = State::Head;
 }
 

@@ -4,7 +4,8 @@
 // write commands ("u XXXX XXXX", "l XXXX", "f XXXX", also inside the factory sequence), the
 // hexadecimal text of every written key element (WEP keys 09/02 and 09/03, the passphrase
 // 09/04 and 09/15, the PSK 09/05) and, in a record write, the fields KEY1..KEY4, WPAKEY and
-// EAPPASSWORD. Each masked byte becomes '*'; the count and everything around stay. Frames
+// EAPPASSWORD (their zero filler stays zero). Each masked byte becomes '*'; the count and
+// everything around stay. Frames
 // are recognised only while the stream is in pass-through to the module (ESC '[' 'M' 1 up
 // to ESC '[' 'M' 0), so font data and other printer traffic are logged as sent. A frame may
 // be cut across reads: each stream keeps its own state.
