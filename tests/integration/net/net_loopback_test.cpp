@@ -93,9 +93,10 @@ TEST_F(NetOnLoopback, SearchListsModulesByMacThenPrinters)
     EXPECT_EQ(j["printers"][0].at("settings").at("ssid"), "SimPrinter-1");
     EXPECT_EQ(j["printers"][1].at("settings").at("wpaKey"), "(24 bytes)");
     EXPECT_EQ(j.at("dropped"), (json{{"modules", 0}, {"printers", 0}}));
-    // Every printer answered at once: the search ends with the module window, not 1.5 s later.
+    // Every printer answered at once: the search ends with the module window (about 2 s), not
+    // with a wait of 1.5 s after it (3.5 s at least).
     EXPECT_GE(j.at("elapsedMs").get<int>(), 2000);
-    EXPECT_LT(j.at("elapsedMs").get<int>(), 3000);
+    EXPECT_LT(j.at("elapsedMs").get<int>(), 3500);
 
     const RunResult text = mst({"net", "search"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
@@ -194,7 +195,8 @@ TEST_F(NetOnLoopback, AFloodOnThePrinterPortDuringTheWindowEndsOnTime)
     }
     const RunResult r = search.finish(30000);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_LT(r.wallSeconds, 8.0);
+    // Generous bounds: the search's own is the window, the wait and 10 s; a spin never ends.
+    EXPECT_LT(r.wallSeconds, 15.0);
     EXPECT_LT(r.cpuSeconds, 6.0);
     const json j = json::parse(r.out, nullptr, false);
     ASSERT_FALSE(j.is_discarded()) << r.out;

@@ -129,9 +129,9 @@ TEST_F(NetworkNamespace, EveryModuleAndPrinterThatAnswersIsListedInTheWindowsOrd
     EXPECT_EQ(macs.size(), static_cast<std::size_t>(kPrinters));
     for (int i = 1; i <= kPrinters; ++i) EXPECT_TRUE(macs.count(macText("00:1B:0A", i))) << i;
     // Every printer answered at once: the search ends with the module window (2 s), not with a
-    // 1.5 s wait after it.
+    // 1.5 s wait after it (3.5 s at least).
     EXPECT_GE(found.at("elapsedMs").get<int>(), 2000);
-    EXPECT_LT(found.at("elapsedMs").get<int>(), 3000);
+    EXPECT_LT(found.at("elapsedMs").get<int>(), 3500);
     EXPECT_EQ(found.at("dropped"), (json{{"modules", 0}, {"printers", 0}}));
     // Secrets are masked.
     EXPECT_EQ(printers[0].at("settings").at("wpaKey").get<std::string>().front(), '(');
