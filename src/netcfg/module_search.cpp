@@ -34,7 +34,15 @@ ModuleSearchResult runModuleSearch(UdpSocket& socket, Clock& clock, const Ipv4En
 
     const Bytes request = buildSearchRequest();
     socket.sendTo(request, to); // only the second send's failure counts
-    clock.sleepMs(kRequestRepeatGapMs);
+    // The gap between the two requests: printer replies already arriving are held meanwhile,
+    // so that a burst of them does not overflow the socket's buffer while nothing reads it.
+    const uint64_t gapEnd = clock.nowMs() + kRequestRepeatGapMs;
+    if (printers && printers->isOpen()) {
+        const int printerFd = printers->fd();
+        while (waitReadable(clock, std::span<const int>(&printerFd, 1), gapEnd) >= 0) printers->holdWaiting(clock.nowMs());
+    } else {
+        clock.sleepMs(kRequestRepeatGapMs);
+    }
     if (const int error = socket.sendTo(request, to); error != 0) {
         r.status = ModuleSearchStatus::SendFailed;
         r.error = error;

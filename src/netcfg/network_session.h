@@ -48,7 +48,8 @@ inline constexpr uint32_t kMaxPrinterQuietMs = 60000;
 inline constexpr uint32_t kPrinterListenCapMs = 10000;
 
 // Devices that answered a search but are not listed: the module table and the printer list
-// were full (the printers counted are replies, so a printer answering twice counts twice).
+// were full, or printer replies came faster than they could be read and the system dropped
+// them (the printers counted are replies, so a printer answering twice counts twice).
 struct SearchDrops {
     std::size_t modules = 0;
     std::size_t printers = 0;
@@ -140,7 +141,7 @@ public:
     void disposeSocket();
 
     void onSearchReply(ByteView datagram, const Ipv4Endpoint& sender, std::optional<uint64_t> heldSinceMs) override;
-    void onSearchReplyDropped() override { ++m_drops.printers; }
+    void onSearchReplyDropped(std::size_t count) override { m_drops.printers += count; }
 
 private:
     BroadcastFailure openBroadcast(std::string& message, int& error);

@@ -37,6 +37,7 @@ UdpCreateResult CUdpSock::create(const UdpSocketOptions& options)
     if (r.ok()) {
         m_receiveBuffer.assign(kReceiveBufferSize, 0);
         m_receiveUsed = 0;
+        m_systemDrops = 0;
         return r;
     }
     r.error = m_socket.lastErrno();
@@ -118,6 +119,7 @@ void CUdpSock::OnReceive()
         return;
     case UdpReceive::Datagram: break;
     }
+    noteSystemDrops(got);
     m_receiveUsed = got.length;
     m_remoteAddress = ipv4Text(got.sender);
     if (got.sent == 0) {
@@ -137,6 +139,7 @@ void CUdpSock::holdWaiting(uint64_t nowMs)
     for (std::size_t n = 0; n < kHoldBatch; ++n) {
         const auto got = m_socket.receive(buf);
         if (got.status != UdpReceive::Datagram) return;
+        noteSystemDrops(got);
         // Kept to the first 1024 bytes: a longer reply is read no further; its length still
         // decides whether it is framed.
         const ByteView d(buf.data(), got.length);
@@ -152,12 +155,23 @@ void CUdpSock::holdWaiting(uint64_t nowMs)
             if (m_held.size() < m_holdLimit) {
                 m_held.push_back(Held{Bytes(d.begin(), d.end()), got.from(), nowMs});
             } else if (m_purpose == UdpPurpose::Search) {
-                m_owner.onSearchReplyDropped();
+                m_owner.onSearchReplyDropped(1);
             }
         }
         // Anything else is no reply of the protocol: read, so that it does not keep the
         // socket readable, and dropped.
     }
+}
+
+void CUdpSock::noteSystemDrops(const UdpSocket::Received& got)
+{
+    if (got.dropsBefore <= m_systemDrops) return;
+    const uint32_t more = got.dropsBefore - m_systemDrops;
+    m_systemDrops = got.dropsBefore;
+    if (m_purpose != UdpPurpose::Search) return;
+    trace::line("printer socket: " + std::to_string(more) +
+                " datagram(s) dropped by the system, arriving faster than they could be read");
+    m_owner.onSearchReplyDropped(more);
 }
 
 void CUdpSock::deliverHeld()

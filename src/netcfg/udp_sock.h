@@ -69,8 +69,9 @@ public:
     // Datagrams one holdWaiting() call takes off the socket at most, so that a sender faster
     // than the reader cannot keep the call from returning to its caller's deadline.
     static constexpr std::size_t kHoldBatch = 512;
-    // The receive buffer holds this many replies (a thousand printers answering at once).
-    static constexpr std::size_t kQueuedReplies = 1024;
+    // The receive buffer holds this many replies (thousands of printers answering at once;
+    // the system's limit, net.core.rmem_max, may allow less to a program that is not root).
+    static constexpr std::size_t kQueuedReplies = 4096;
 
     class Owner {
     public:
@@ -80,9 +81,10 @@ public:
         // handled as it arrives).
         virtual void onSearchReply(ByteView datagram, const Ipv4Endpoint& sender,
                                    std::optional<uint64_t> heldSinceMs) = 0;
-        // A framed printer reply that arrived while the held replies were at their limit: it
-        // was read and dropped.
-        virtual void onSearchReplyDropped() {}
+        // Printer replies dropped: a framed one that arrived while the held replies were at
+        // their limit (read and dropped), or datagrams the system dropped on the socket for
+        // want of buffer (they came faster than they could be read).
+        virtual void onSearchReplyDropped(std::size_t count) { (void)count; }
     };
 
     CUdpSock(Owner& owner, SharedStatus& status);
@@ -138,6 +140,8 @@ public:
 
 private:
     void handle(ByteView datagram, const Ipv4Endpoint& sender, std::optional<uint64_t> heldSinceMs);
+    // Tells the owner of datagrams the system dropped before `got` (searches only).
+    void noteSystemDrops(const UdpSocket::Received& got);
 
     Owner& m_owner;
     SharedStatus& m_status;
@@ -160,6 +164,7 @@ private:
     std::size_t m_holdLimit = kMaxHeld;
     std::optional<Ipv4Endpoint> m_expectedSender;
     std::size_t m_ignoredSenders = 0;
+    uint32_t m_systemDrops = 0; // the socket's drop count last seen
     std::function<void(int)> m_onClose;
 };
 

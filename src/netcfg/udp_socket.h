@@ -68,6 +68,9 @@ public:
         uint32_t sender = 0;
         uint16_t senderPort = 0;
         bool truncated = false;
+        // Datagrams the system dropped on this socket for want of buffer before this one was
+        // queued (a running count since the socket was made).
+        uint32_t dropsBefore = 0;
         Ipv4Endpoint from() const { return {sender, senderPort}; }
     };
     // Takes one waiting datagram into `buffer`; never waits.

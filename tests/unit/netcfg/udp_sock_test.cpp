@@ -93,7 +93,7 @@ protected:
         senders.push_back(sender.address);
         heldSince.push_back(heldSinceMs);
     }
-    void onSearchReplyDropped() override { ++dropped; }
+    void onSearchReplyDropped(std::size_t count) override { dropped += count; }
 
     // Sends to the socket and lets it handle what arrived.
     void deliver(ByteView d)
@@ -219,6 +219,21 @@ TEST_F(UdpSockOnLoopback, HoldingReadsEverythingKeepsRepliesUpToItsLimitAndCount
     sock.deliverHeld();
     ASSERT_EQ(replies.size(), 3u);
     EXPECT_EQ(heldSince[0], std::optional<uint64_t>(1234));
+}
+
+TEST_F(UdpSockOnLoopback, RepliesTheSystemDroppedForWantOfBufferAreCounted)
+{
+    // More replies arrive at once than the receive buffer holds: the system drops the rest,
+    // and the next datagram read says how many, so that the list can say it was cut short.
+    sock.setPurpose(UdpPurpose::Search);
+    sock.setHoldLimit(100000);
+    constexpr std::size_t kSent = 20000;
+    for (std::size_t i = 0; i < kSent; ++i) ASSERT_TRUE(peer.send(reply("001B0A000001"), sock.localPort()));
+    for (int i = 0; i < 100; ++i) sock.holdWaiting();
+    ASSERT_TRUE(peer.send(reply("001B0A000002"), sock.localPort()));
+    sock.holdWaiting();
+    EXPECT_GT(dropped, 0u) << "the buffer held all " << kSent;
+    EXPECT_EQ(sock.heldCount() + dropped, kSent + 1);
 }
 
 TEST_F(UdpSockOnLoopback, HoldingTakesAtMostOneBatchPerCall)
