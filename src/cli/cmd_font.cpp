@@ -322,7 +322,7 @@ void printSent(const GlobalOptions& g, ordered_json j, const SendOutcome& sent)
                 std::string(emulationName(sent.emulation)).c_str(), g.port.c_str(), j["bytes"].dump().c_str(),
                 sent.seconds);
     if (sent.listed)
-        std::printf("the printer lists %s with %lld bytes\n", sent.listed->name.c_str(),
+        std::printf("the printer lists %s with %lld bytes\n", printableText(sent.listed->name).c_str(),
                     static_cast<long long>(sent.listed->size));
 }
 
@@ -500,7 +500,7 @@ ExitCode runDelete(const GlobalOptions& g, const DeleteOptions& o)
         printJson(j);
     } else {
         std::printf("%s: %s (%lld bytes)\n", std::string(fonttext::kDeleteSuccess.in(lang)).c_str(),
-                    entry->name.c_str(), static_cast<long long>(entry->size));
+                    printableText(entry->name).c_str(), static_cast<long long>(entry->size));
     }
     return ExitCode::Ok;
 }
