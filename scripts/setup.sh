@@ -14,5 +14,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev libqt6svg6-dev qt6-qpa-plugins qt6-translations-l10n libxcb1-dev \
   cups-daemon cups-client \
   wpasupplicant iproute2 util-linux procps python3 \
-  xvfb xauth x11-utils imagemagick fonts-nanum fontconfig dbus-daemon >/dev/null
+  xvfb xauth x11-utils imagemagick fonts-nanum fontconfig dbus-daemon \
+  help2man lintian >/dev/null
 echo "setup: packages installed"

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "link/port_diagnosis.h"
 #include "link/printer_link.h"
 
 namespace mst {
@@ -21,11 +22,16 @@ FailureCause causeOfOpenError(int err);
 FailureCause causeOf(Verify result);
 
 // The operator's text for `cause` on a port of `kind` that reaches `where` (the device path or
-// "HOST:PORT" of ResolvedPort::describe()), in `language`. Empty for Unknown.
-std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language);
+// "HOST:PORT" of ResolvedPort::describe()), in `language`. Empty for Unknown. With the facts
+// of a diagnosis (port_diagnosis.h) that go with the cause, the text says them instead of the
+// general advice: the device's group and the command adding the user to it, the programs
+// and the queue holding it, the rfcomm bind command, the ids of the USB printers attached.
+std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language,
+                             const PortDiagnosis& diagnosis = {});
 
 // The detail of a failure of `link`: the text of its lastCause(), or its lastError() (in
 // English, the system's words) when it names no cause.
-std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language);
+std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language,
+                          const PortDiagnosis& diagnosis = {});
 
 } // namespace mst
