@@ -117,6 +117,8 @@ ExitCode runPorts(const GlobalOptions& g)
 
 const RegisterCommand kRegisterPorts([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("ports", "list the serial ports, USB printers and printer queues of this machine");
+    // The global options (--json, --map) may also follow the command: `mst ports --json`.
+    cmd->fallthrough();
     cmd->callback([&g, &exitCode] { exitCode = runPorts(g); });
 });
 

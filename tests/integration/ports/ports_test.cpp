@@ -70,7 +70,7 @@ TEST(MstPorts, ListsSerialDevicesUsbPrintersAndQueuesAsJson)
     tree.addPrinter(0, "12ee", "9485");
     tree.addPrinter(1, "04b8", "0202");
     const std::string dev = tree.root().string() + "/dev";
-    const RunResult r = mst({"--json", "--map", "COM3=" + dev + "/ttyUSB0", "ports"},
+    const RunResult r = mst({"--map", "COM3=" + dev + "/ttyUSB0", "ports", "--json"},
                             [&] {
                                 auto env = baseEnv(&tree);
                                 env["MST_PORT_MAP"] = "COM1=" + dev + "/rfcomm0";
@@ -123,7 +123,9 @@ TEST(MstPortFailure, APseudoTerminalOnlyItsOwnerMayOpenGivesTheGroupAndTheComman
     ASSERT_EQ(::fchmod(pty.slave(), 0600), 0);
     // Pseudo-terminals belong to the tty group where devpts is mounted with gid=5 (the root
     // group, which no one is told to join, elsewhere): give it that group.
-    if (const group* tty = ::getgrnam("tty")) ASSERT_EQ(::fchown(pty.slave(), static_cast<uid_t>(-1), tty->gr_gid), 0);
+    if (const group* tty = ::getgrnam("tty")) {
+        ASSERT_EQ(::fchown(pty.slave(), static_cast<uid_t>(-1), tty->gr_gid), 0);
+    }
     struct stat st {};
     ASSERT_EQ(::stat(pty.name().c_str(), &st), 0);
     const group* g = ::getgrgid(st.st_gid);

@@ -22,7 +22,7 @@ using test::FakeUsbTree;
 TEST(SysfsText, AttributesIdsNamesAndIndices)
 {
     struct Attribute {
-        std::string_view text;
+        std::string text;
         std::optional<std::string> value;
     };
     const Attribute attributes[] = {
@@ -32,7 +32,7 @@ TEST(SysfsText, AttributesIdsNamesAndIndices)
         {"", ""},
         // A device's own string cannot reach a terminal's control sequences.
         {"evil\x1B]0;title\x07\tx\x7F\n", "evil?]0;title??x?"},
-        {std::string_view("nul\0byte\n", 9), std::nullopt},
+        {std::string("nul\0byte\n", 9), std::nullopt},
         {std::string(kMaxAttributeValueBytes, 'x'), std::string(kMaxAttributeValueBytes, 'x')},
         {std::string(kMaxAttributeValueBytes + 1, 'x'), std::nullopt},
     };
