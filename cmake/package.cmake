@@ -32,7 +32,7 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/package/changelog.gz
                    COMMENT "Compressing the package changelog")
 set(mst_package_outputs ${PROJECT_BINARY_DIR}/package/changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/data/package/copyright ${PROJECT_BINARY_DIR}/package/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT system)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mobilesetuptool COMPONENT system)
 
 # A man page for each program, from its --help and --version (help2man, Debian package
 # help2man). In English whatever the locale of the build.

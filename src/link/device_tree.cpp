@@ -125,6 +125,13 @@ DeviceRoots DeviceRoots::fromEnvironment()
     return r;
 }
 
+std::string realDevicePath(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? path : real.string();
+}
+
 bool isAcceptedUsbId(std::string_view vendor, std::string_view product)
 {
     return std::any_of(std::begin(kAcceptedIds), std::end(kAcceptedIds),
@@ -136,20 +143,15 @@ std::vector<SerialDevice> listSerialDevices(const DeviceRoots& roots, const Port
     std::vector<SerialDevice> devices = listSysfsSerialDevices(roots);
     // The same node may be named by a link (/dev/serial/by-id/..., a pseudo-terminal's link):
     // names are compared by their real paths.
-    auto realPath = [](const std::string& path) {
-        std::error_code ec;
-        const fs::path real = fs::canonical(path, ec);
-        return ec ? path : real.string();
-    };
     // The port lists' COM1 ... COM9, and any other COM name that is mapped.
     std::vector<int> numbers = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (const auto& entry : map.paths)
         if (entry.first > 9) numbers.push_back(entry.first);
     for (int n : numbers) {
         const std::string path = comDevicePath(n, map);
-        const std::string real = realPath(path);
+        const std::string real = realDevicePath(path);
         const auto same = std::find_if(devices.begin(), devices.end(),
-                                       [&](const SerialDevice& d) { return realPath(d.path) == real; });
+                                       [&](const SerialDevice& d) { return realDevicePath(d.path) == real; });
         if (same != devices.end()) {
             if (!same->com) same->com = "COM" + std::to_string(n);
             continue;

@@ -50,6 +50,10 @@ struct SerialDevice {
     std::optional<std::string> com;     // "COM3": the COM name that reaches it
 };
 
+// The device node `path` names, through any symbolic links (/dev/serial/by-id/..., a link
+// to a pseudo-terminal): its real path, or `path` itself when it does not exist.
+std::string realDevicePath(const std::string& path);
+
 // The serial ttys: ttyS with a UART behind it (sysfs type not 0), ttyUSB, ttyACM and bound
 // rfcomm devices, in that order and by number within each; then the devices that COM names
 // are mapped to and sysfs does not list (a pseudo-terminal, a node made by hand), when they

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/trace.h"
+#include "link/device_tree.h"
 #include "link/exchange.h"
 #include "link/failure_cause.h"
 #include "printer/device_commands.h"
@@ -173,7 +174,8 @@ std::vector<std::string> CR27SerialSetDlg::portNames()
 std::vector<std::string> CR27SerialSetDlg::portItems(const PortMap& map)
 {
     std::vector<std::string> items = portNames();
-    for (int n = 1; n <= 9; ++n) items[static_cast<std::size_t>(n - 1)] += " \u2014 " + comDevicePath(n, map);
+    for (int n = 1; n <= 9; ++n)
+        items[static_cast<std::size_t>(n - 1)] += " \u2014 " + realDevicePath(comDevicePath(n, map));
     return items;
 }
 

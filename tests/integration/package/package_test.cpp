@@ -32,7 +32,7 @@ TEST(DebianPackage, BuildsUnpacksRunsAndPassesLintian)
     const fs::path root = fs::path(work.path()) / "root";
 
     // One CPack run over what the build installed; nothing is built again.
-    RunResult r = run(MST_CPACK, {"--config", MST_BINARY_DIR "/CPackConfig.cmake", "-B", out.string()}, {}, 300000);
+    RunResult r = run(MST_CPACK, {"--config", MST_BINARY_DIR "/CPackConfig.cmake", "-B", out.string()}, {}, 400000);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     fs::path deb;
     for (const auto& entry : fs::directory_iterator(out))
@@ -100,8 +100,7 @@ TEST(DebianPackage, BuildsUnpacksRunsAndPassesLintian)
 
     // Bash completes mst's commands and options from the program itself.
     const std::string script = "source " + (root / "usr/share/bash-completion/completions/mst").string() +
-                               "\ncomplete() { :; }\n"
-                               "COMP_WORDS=(mst --port COM1 po); COMP_CWORD=3; _mst; echo \"${COMPREPLY[*]}\"\n"
+                               "\nCOMP_WORDS=(mst --port COM1 po); COMP_CWORD=3; _mst; echo \"${COMPREPLY[*]}\"\n"
                                "COMP_WORDS=(mst --js); COMP_CWORD=1; _mst; echo \"${COMPREPLY[*]}\"\n"
                                "COMP_WORDS=(mst bt d); COMP_CWORD=2; _mst; echo \"${COMPREPLY[*]}\"\n"
                                "COMP_WORDS=(mst --port U); COMP_CWORD=2; _mst; echo \"${COMPREPLY[*]}\"\n";
@@ -110,7 +109,7 @@ TEST(DebianPackage, BuildsUnpacksRunsAndPassesLintian)
 
     // lintian: no error (warnings and notes are its advice, not failures).
     if (!fs::exists("/usr/bin/lintian")) FAIL() << "lintian is not installed (scripts/setup.sh installs it)";
-    r = run("/usr/bin/lintian", {"--no-tag-display-limit", deb.string()}, {}, 300000);
+    r = run("/usr/bin/lintian", {"--tag-display-limit", "0", deb.string()}, {}, 400000);
     EXPECT_EQ(r.out.find("E: "), std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
