@@ -90,6 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto n = deviceIndex(text, "lp")) require(text == "lp" + std::to_string(*n));
 
     // The same bytes as the files of a tree: the vendor id, the product text and the UART's type.
+    // Writing and listing a tree costs file system calls: one input in sixteen (those whose
+    // first byte has its low four bits clear, as "0403") goes through it.
+    if (size == 0 || (data[0] & 0x0F) != 0) return 0;
     static const Tree tree;
     write(tree.usbDevice / "idVendor", text);
     write(tree.usbDevice / "idProduct", "9485\n");
