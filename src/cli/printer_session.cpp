@@ -2,7 +2,9 @@
 
 #include "cli/failure.h"
 #include "link/failure_cause.h"
+#include "link/port_diagnosis.h"
 #include "link/port_names.h"
+#include "platform/printer_queues.h"
 
 namespace mst::cli {
 
@@ -56,7 +58,13 @@ ExitCode PrinterSession::open(const GlobalOptions& g)
     const PortOpen opened = openPort(*m_links, m_port, lineSettings(g));
     if (opened == PortOpen::Ok) return ExitCode::Ok;
     // The detail is in English, as every mst detail; the window says the same in its language.
-    std::string detail = failureDetail(link(), m_port.describe(), UiLanguage::English, m_port.name);
+    // A port held by a printer queue is named by the scheduler's listing.
+    const PortDiagnosis diagnosis = diagnosePort(
+        link().lastCause(), m_port.kind, m_port.devicePath, DeviceRoots::fromEnvironment(), [](std::string_view device) {
+            const PortConflict conflict = findPortConflict(device);
+            return conflict.status == PortConflict::Status::Conflict ? conflict.printerName : std::string();
+        });
+    std::string detail = failureDetail(link(), m_port.describe(), UiLanguage::English, m_port.name, diagnosis);
     if (detail.empty()) detail = "cannot open " + m_port.describe();
     close();
     return reportFailure(g, opened == PortOpen::ChallengeFailed ? ExitCode::Challenge : ExitCode::OpenFailed,

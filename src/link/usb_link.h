@@ -2,10 +2,9 @@
 // UsbLink: the printer link to a USB printer-class device through the kernel's usblp
 // driver (/dev/usb/lpN).
 //
-// Finding the printer: the entries <sys>/class/usbmisc/lpN in numeric order; for each, the
-// USB device above the interface (the first parent folder of the entry's real path that
-// holds idVendor and idProduct) must be exactly 12ee:9485 or 0525:a702; the lowest index
-// whose <dev>/usb/lpN opens wins. The roots are /sys and /dev, or DIR/sys and DIR/dev when
+// Finding the printer: the entries <sys>/class/usbmisc/lpN in numeric order (listUsbPrinters
+// of link/device_tree.h); for each, the USB device above the interface must be exactly
+// 12ee:9485 or 0525:a702; the lowest index whose <dev>/usb/lpN opens wins. The roots are /sys and /dev, or DIR/sys and DIR/dev when
 // MST_USB_ROOT=DIR (the virtual printer builds such a tree).
 //
 // write: pieces of at most 1024 bytes; 1 when every piece went out at the first attempt,
@@ -28,16 +27,13 @@
 #include "core/clock.h"
 #include "core/unique_fd.h"
 #include "link/challenge.h"
+#include "link/device_tree.h"
 #include "link/printer_link.h"
 
 namespace mst {
 
-struct UsbRoots {
-    std::string sys = "/sys";
-    std::string dev = "/dev";
-    // DIR/sys and DIR/dev when MST_USB_ROOT=DIR is set, else the real roots.
-    static UsbRoots fromEnvironment();
-};
+// Where the printer is looked for (link/device_tree.h: /sys and /dev unless MST_USB_ROOT moves them).
+using UsbRoots = DeviceRoots;
 
 // The USB open's result.
 enum class UsbOpen : int {

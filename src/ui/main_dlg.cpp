@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/trace.h"
+#include "link/device_tree.h"
 #include "link/exchange.h"
 #include "link/failure_cause.h"
 #include "link/usb_link.h"
@@ -173,6 +174,14 @@ std::vector<std::string> CR27SerialSetDlg::portNames()
     return ports;
 }
 
+std::vector<std::string> CR27SerialSetDlg::portItems(const PortMap& map)
+{
+    std::vector<std::string> items = portNames();
+    for (int n = 1; n <= 9; ++n)
+        items[static_cast<std::size_t>(n - 1)] += " \u2014 " + realDevicePath(comDevicePath(n, map));
+    return items;
+}
+
 CR27SerialSetDlg::CR27SerialSetDlg(Host& host, PortLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
                                    UiLanguage language)
     : Dialog(host, resource()),
@@ -318,7 +327,7 @@ void CR27SerialSetDlg::onInit()
     v.setLengthLimit(kMinutes, 2);
     v.setLengthLimit(kDeviceName, 18);
 
-    v.setItems(kPort, portNames());
+    v.setItems(kPort, portItems(m_portMap));
     v.setSelection(kPort, 0);
     v.setItems(kBaudRate, {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"});
     v.setSelection(kBaudRate, 3);
@@ -429,7 +438,8 @@ std::string CR27SerialSetDlg::portString()
 {
     const int index = view().selection(kPort);
     if (index == kWifiIndex) return tcpPortString(view().ipv4(kIpAddress), m_tcpPort);
-    return index < 0 ? std::string() : view().text(kPort);
+    const std::vector<std::string> names = portNames();
+    return index < 0 || index >= static_cast<int>(names.size()) ? std::string() : names[static_cast<std::size_t>(index)];
 }
 
 void CR27SerialSetDlg::onOpenPort()
@@ -470,9 +480,17 @@ void CR27SerialSetDlg::onOpenPort()
         trace::line("main window: " + std::string(portKindName(resolved.kind)) + " open of " +
                     (resolved.port ? resolved.port->describe() : resolved.error) + " failed: " + activeLink().lastError());
         const Text& message = portOpenFailedText(resolved.kind);
-        if (resolved.port)
-            return fail(message,
-                        failureDetail(activeLink(), resolved.port->describe(), m_language, resolved.port->name));
+        if (resolved.port) {
+            // What the system can tell about the device: its group, who holds it, ...; a queue
+            // holding it is named by the same check as the conflict above.
+            const PortDiagnosis diagnosis =
+                diagnosePort(activeLink().lastCause(), resolved.kind, resolved.port->devicePath,
+                             DeviceRoots::fromEnvironment(), [this](std::string_view device) {
+                                 const PortConflict c = m_conflictCheck ? m_conflictCheck(device) : PortConflict{};
+                                 return c.status == PortConflict::Status::Conflict ? c.printerName : std::string();
+                             });
+            return fail(message, failureDetail(activeLink(), resolved.port->describe(), m_language, resolved.port->name, diagnosis));
+        }
         // A TCP port number out of range names no port: the typed address is at fault.
         const std::string typed = tcpPortString(v.ipv4(kIpAddress), m_tcpPort).substr(4); // without "tcp:"
         return fail(message, failureCauseText(FailureCause::BadAddress, resolved.kind, typed, m_language));

@@ -132,8 +132,12 @@ public:
     ~CR27SerialSetDlg() override;
 
     static const DialogTemplate& resource();
-    // The texts of the port list: "COM1" ... "COM9", "USB", "Wi-Fi".
+    // The ports of the port list: "COM1" ... "COM9", "USB", "Wi-Fi".
     static std::vector<std::string> portNames();
+    // The texts the list shows: each COM name with the device it resolves to under `map`,
+    // through any links ("COM3 — /dev/ttyUSB0"), then "USB" and "Wi-Fi". An index names
+    // portNames()[index].
+    static std::vector<std::string> portItems(const PortMap& map);
 
     // The automation hold: while a client holds the window, ending it (E&xit, the close box,
     // the cancel key) only hides it. Releasing a window that was hidden that way ends it.
