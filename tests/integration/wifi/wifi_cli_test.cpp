@@ -379,10 +379,13 @@ TEST(WifiRecordModule, KindFourTakesTheSsidAndAPartialSetKeepsTheKeys)
     Bytes want = factoryRecord(sim::WifiModuleKind::Quatech);
     put(want, 82, "03");
     put(want, 670, "3  ");
+    // The simulator's log shows each byte of the passphrase as '*' and keeps the zero filler:
+    // a passphrase written back shows as its length in stars, zero bytes would stay zero.
+    const std::string passphrase = sim::kQuatechFactoryPassphrase;
+    put(want, 193, std::string(passphrase.size(), '*'));
     const auto written = writtenRecord(quatech.receivedHex("serial"));
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, want) << differences(*written, want);
-    EXPECT_EQ(std::string(written->begin() + 193, written->begin() + 193 + 11), sim::kQuatechFactoryPassphrase);
     EXPECT_TRUE(quatech.problems().empty()) << quatech.problems().front();
 }
 
