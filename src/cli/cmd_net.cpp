@@ -238,6 +238,15 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
         FoundModule& m = session.devices().module(entry.index);
         // As the window shows the module when the operator selects it, then each option as its control.
         wifi::NetworkForm form = wifi::NetworkForm::forModule(moduleConfigView(m.config), false);
+        // The IP box shows where the reply came from, which is not the module's own address
+        // behind NAT or with DHCP: mst types the module's own address there unless --ip says
+        // which to write.
+        if (m.config.localIp != 0) {
+            const uint32_t a = m.config.localIp;
+            form.typeAddresses(wifi::Ipv4{static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16),
+                                          static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)},
+                               std::nullopt, std::nullopt, std::nullopt);
+        }
         if (auto bad = applyNetSaveOptions(o.settings, secrets, form))
             return reportFailure(g, ExitCode::Usage, name + ": " + *bad, "");
         const wifi::WifiValues v = form.values();
