@@ -116,6 +116,11 @@ std::optional<BandChoice> recordBandChoice(wifi::ModuleKind kind, char code);
 std::optional<WifiRefusal> planRecordSave(wifi::WifiSettings& entry0, wifi::ModuleKind kind, UiLanguage language,
                                           const WifiEdit& edit, wifi::WifiValues& values);
 
+// An element module's save: `read` is what the read showed; on success `values` holds what
+// the window's controls show after the given changes, each made as the window makes it.
+std::optional<WifiRefusal> planElementSave(const wifi::WifiState& read, wifi::ModuleFirmwareLevel level,
+                                           const WifiEdit& edit, wifi::WifiValues& values);
+
 // ---- `mst net save`: the same settings for a device found on the network
 //
 // Values: --mode adhoc|infrastructure, --channel 1..14, --dhcp on|off, --ip/--netmask/--gateway/
