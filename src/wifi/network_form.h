@@ -51,6 +51,9 @@ public:
     const std::array<std::string, 4>& keys() const { return m_keys; }
     // The values "Save..." takes: the key in use as its box shows it.
     WifiValues values() const;
+    // The selections and boxes as the fill and the transitions left them (a selection may be
+    // -1 or beyond its list where the device's value is no entry): what the window shows.
+    const WifiValues& shown() const { return m_v; }
 
     // ---- Transitions (list positions; refused when outside the list)
     FormResult chooseMode(int mode);
