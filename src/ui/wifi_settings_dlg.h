@@ -293,7 +293,7 @@ private:
     void fillPrinter(std::size_t position);
     void refillNetworkLists(const wifi::NetworkForm& form);
     void networkEncryptionChanged();
-    wifi::WifiValues networkSaveValues();
+    wifi::WifiValues networkValues();
     void saveModuleEntry(std::size_t position);
     void savePrinterEntry(std::size_t position);
     void writeSettingsFile();

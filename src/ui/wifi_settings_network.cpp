@@ -101,6 +101,9 @@ void CWiFiSettings::onSearch()
 
         auto notice = std::make_unique<CProgressNoticeDlg>(host(), m_status, m_language);
         notice->setPurpose(NoticePurpose::Search);
+        notice->setCompletionNote([network = m_network.get(), lang = m_language] {
+            return netcfg::searchDropNotice(network->drops(), lang);
+        });
         host().showModeless(std::move(notice), this);
 
         // The list empties with the tables behind it, so no position points to a gone entry.
@@ -367,7 +370,7 @@ void CWiFiSettings::networkAddressChanged(int id)
 
 // ---- "Save..."
 
-wifi::WifiValues CWiFiSettings::networkSaveValues()
+wifi::WifiValues CWiFiSettings::networkValues()
 {
     auto& v = view();
     wifi::WifiValues s;
@@ -413,7 +416,7 @@ void CWiFiSettings::saveModuleEntry(std::size_t position)
     netcfg::ModuleSaveResult result;
     {
         WaitCursor wait(host());
-        result = m_network->saveModule(position, networkSaveValues());
+        result = m_network->saveModule(position, networkValues());
     }
     if (result.ok()) {
         CProgressNoticeDlg notice(host(), m_status, m_language);
@@ -431,7 +434,7 @@ void CWiFiSettings::savePrinterEntry(std::size_t position)
     netcfg::PrinterSaveStart start;
     {
         WaitCursor wait(host());
-        start = m_network->startPrinterSave(position, networkSaveValues());
+        start = m_network->startPrinterSave(position, networkValues());
     }
     if (start.check) {
         showError(start.check->in(m_language), nt::kErrorTitle.in(m_language));
