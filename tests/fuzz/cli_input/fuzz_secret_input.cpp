@@ -23,12 +23,13 @@ namespace {
 
 const std::string& filePath()
 {
-    static const std::string path = [] {
+    // Never destroyed: the clean-up registered below runs after the statics are gone.
+    static const std::string& path = *new std::string([] {
         std::string templ = std::filesystem::exists("/dev/shm") ? "/dev/shm/mst-fuzz-secret-XXXXXX" : "/tmp/mst-fuzz-secret-XXXXXX";
         if (!::mkdtemp(templ.data())) std::abort();
         std::atexit([] { std::filesystem::remove_all(std::filesystem::path(filePath()).parent_path()); });
         return templ + "/secret";
-    }();
+    }());
     return path;
 }
 

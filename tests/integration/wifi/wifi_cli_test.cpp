@@ -381,7 +381,7 @@ TEST(WifiRecordModule, KindFourTakesTheSsidAndAPartialSetKeepsTheKeys)
     put(want, 670, "3  ");
     // The simulator's log shows each byte of the passphrase as '*' and keeps the zero filler:
     // a passphrase written back shows as its length in stars, zero bytes would stay zero.
-    const std::string passphrase = sim::kQuatechFactoryPassphrase;
+    const std::string passphrase(sim::kQuatechFactoryPassphrase);
     put(want, 193, std::string(passphrase.size(), '*'));
     const auto written = writtenRecord(quatech.receivedHex("serial"));
     ASSERT_TRUE(written);
