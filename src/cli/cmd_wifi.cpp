@@ -171,14 +171,6 @@ const RegisterCommand kRegisterWifi([](CLI::App& app, GlobalOptions& g, ExitCode
 
 // ---- The module session
 
-std::optional<ExitCode> refuseLineSettings(const GlobalOptions& g)
-{
-    if (g.dataBits == 7 && g.parity == "none")
-        return reportFailure(g, ExitCode::Usage, wifi::texts::kDataBitsParityUnsupported.in(processUiLanguage()),
-                             "--data-bits 7 takes --parity odd or even");
-    return std::nullopt;
-}
-
 ExitCode ModuleSession::open(const GlobalOptions& g)
 {
     const UiLanguage lang = processUiLanguage();

@@ -28,4 +28,8 @@ std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view
 // English, the system's words) when it names no cause.
 std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language);
 
+// Why a printer that was connected gave no reply: the link's own cause when it lost the
+// printer (Closed, Unplugged), else NoAnswer.
+FailureCause silenceCause(const PrinterLink& link);
+
 } // namespace mst

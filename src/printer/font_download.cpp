@@ -212,7 +212,12 @@ FontSendResult sendFontStream(PrinterLink& link, Clock& clock, FontStreamSource&
             result.status = FontSend::SourceFailed;
             return result;
         }
-        if (!fontWriteAccepted(link.write(piece))) {
+        const LinkWrite written = link.write(piece);
+        if (written == LinkWrite::SentAfterReconnect) {
+            trace::line("font: the chunk at byte " + std::to_string(offset) + " went out after a reconnect");
+            result.reconnected = true;
+        }
+        if (!writeSucceeded(written)) {
             trace::line("font: the link refused the chunk at byte " + std::to_string(offset));
             result.status = FontSend::LinkFailed;
             return result;

@@ -119,9 +119,6 @@ FontStreamHead parseFontStreamHead(ByteView bytes);
 // stream under ten bytes would otherwise never advance).
 std::size_t fontChunkSize(uint64_t total);
 
-// Whether a link write took the bytes: every transport reports a refused write as 0 or less.
-inline bool fontWriteAccepted(int linkWriteResult) { return linkWriteResult > 0; }
-
 // Where the bytes of a stream come from while it is sent or written to a file.
 class FontStreamSource {
 public:
@@ -163,12 +160,16 @@ enum class FontSend {
 struct FontSendResult {
     FontSend status = FontSend::Empty;
     uint64_t sentBytes = 0;
+    // A chunk went out only after the printer came back (a USB printer unplugged and plugged
+    // in again): a printer that was switched off meanwhile lost the start of the stream.
+    bool reconnected = false;
 };
 
 // Sends `source` from its first byte in chunks of fontChunkSize(size()): each chunk is
 // one link write, after which `progress` (when set) gets offset * 100 / total. After a chunk
 // that moved the percentage, a zero-length sleep on `clock` lets a front end repaint.
-// Stops at the first chunk the link refuses.
+// Stops at the first chunk the link refuses; a chunk that went out after a reconnect is a
+// chunk sent.
 FontSendResult sendFontStream(PrinterLink& link, Clock& clock, FontStreamSource& source,
                               const std::function<void(int percent)>& progress = {});
 

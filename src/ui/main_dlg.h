@@ -18,6 +18,7 @@
 #include "link/link_factory.h"
 #include "link/port_names.h"
 #include "link/printer_link.h"
+#include "link/serial_line.h"
 #include "netcfg/net_settings.h"
 #include "platform/printer_queues.h"
 #include "printer/device_commands.h"
@@ -192,8 +193,8 @@ private:
 
     // Printer settings (main_dlg_settings.cpp).
     void onSaveSerial();
-    void onDataBitsChanged() { refuseSevenBitsWithoutParity(kDataBits); }
-    void onParityChanged() { refuseSevenBitsWithoutParity(kParity); }
+    void onDataBitsChanged() { refuseSevenBitsWithoutParity(LineList::DataBits); }
+    void onParityChanged() { refuseSevenBitsWithoutParity(LineList::Parity); }
     void onGetBluetooth();
     void onPinChanged();
     void onSavePin();
@@ -217,7 +218,9 @@ private:
     void onSetContinuous() { setMedia(MediaMode::Continuous); }
     void onAdvancedOptions();
 
-    void refuseSevenBitsWithoutParity(int changedList);
+    // The line the five lists hold.
+    SerialLine chosenLine();
+    void refuseSevenBitsWithoutParity(LineList changed);
     void chooseDiscoverable(bool on);
     void setIosAutoConnection(bool on);
     void setLowEnergy(bool on);
@@ -227,7 +230,8 @@ private:
     // named its emulation, both under the wait cursor. A failed query is told to the operator
     // and nothing is sent.
     bool sendAfterEmulationQuery(const std::function<void()>& send);
-    void showError(const Text& message);
+    // An error box, with `detail` (when not empty) under the message.
+    void showError(const Text& message, const Text& detail = {});
 
     void onStartWifi();
 

@@ -18,9 +18,10 @@
 
 namespace mst::ui {
 
-void CR27SerialSetDlg::showError(const Text& message)
+void CR27SerialSetDlg::showError(const Text& message, const Text& detail)
 {
-    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error);
+    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error,
+                      std::string(detail.in(m_language)));
 }
 
 bool CR27SerialSetDlg::sendAfterEmulationQuery(const std::function<void()>& send)
@@ -42,12 +43,7 @@ void CR27SerialSetDlg::onSaveSerial()
 {
     auto& v = view();
     // The lists hold the values in the order of the enums' values.
-    PrinterSerialLine line;
-    line.baud = std::atoi(v.text(kBaudRate).c_str());
-    line.dataBits = static_cast<LineDataBits>(v.selection(kDataBits));
-    line.parity = static_cast<LineParity>(v.selection(kParity));
-    line.stopBits = static_cast<LineStopBits>(v.selection(kStopBits));
-    line.flow = static_cast<LineFlow>(v.selection(kFlowControl));
+    const SerialLine line = chosenLine();
 
     SerialLineCheck check = SerialLineCheck::Ok;
     {
@@ -57,7 +53,7 @@ void CR27SerialSetDlg::onSaveSerial()
     // The lists offer supported rates only and refuse 7 data bits without parity as they
     // change; should either come through all the same, nothing was sent and the port stays.
     if (check == SerialLineCheck::SevenBitsWithoutParity) {
-        host().messageBox(kSevenBitsNoParity.in(m_language), kSerialLineErrorTitle.in(m_language), MessageButtons::Ok,
+        host().messageBox(kSevenBitsNoParity.in(m_language), kSevenBitsNoParityTitle.in(m_language), MessageButtons::Ok,
                           MessageIcon::Error);
         return;
     }
@@ -78,17 +74,28 @@ void CR27SerialSetDlg::onSaveSerial()
     v.setEnabled(kClosePort, false);
 }
 
-void CR27SerialSetDlg::refuseSevenBitsWithoutParity(int changedList)
+SerialLine CR27SerialSetDlg::chosenLine()
 {
+    // The lists hold the values in the order of the enums' values.
     auto& v = view();
-    if (v.selection(kDataBits) != static_cast<int>(LineDataBits::Seven) ||
-        v.selection(kParity) != static_cast<int>(LineParity::None))
-        return;
-    host().messageBox(kSevenBitsNoParity.in(m_language), kSerialLineErrorTitle.in(m_language), MessageButtons::Ok,
+    SerialLine line;
+    line.baud = std::atoi(v.text(kBaudRate).c_str());
+    line.dataBits = static_cast<DataBits>(v.selection(kDataBits));
+    line.parity = static_cast<Parity>(v.selection(kParity));
+    line.stopBits = static_cast<StopBits>(v.selection(kStopBits));
+    line.flow = static_cast<FlowControl>(v.selection(kFlowControl));
+    return line;
+}
+
+void CR27SerialSetDlg::refuseSevenBitsWithoutParity(LineList changed)
+{
+    const auto corrected = mst::refuseSevenBitsWithoutParity(chosenLine(), changed);
+    if (!corrected) return;
+    host().messageBox(kSevenBitsNoParity.in(m_language), kSevenBitsNoParityTitle.in(m_language), MessageButtons::Ok,
                       MessageIcon::Error);
-    // The list just changed moves away from the refused value: data bits to 8, parity to ODD.
-    v.setSelection(changedList, changedList == kDataBits ? static_cast<int>(LineDataBits::Eight)
-                                                         : static_cast<int>(LineParity::Odd));
+    auto& v = view();
+    v.setSelection(kDataBits, static_cast<int>(corrected->dataBits));
+    v.setSelection(kParity, static_cast<int>(corrected->parity));
 }
 
 // ---- Bluetooth ---------------------------------------------------------------------------
@@ -100,7 +107,7 @@ void CR27SerialSetDlg::onGetBluetooth()
     if (!sendAfterEmulationQuery([&] { info = readBtInfo(activeLink(), host().clock()); })) return;
 
     // What came is shown even when a later reply did not.
-    if (info.result != BtInfoRead::NoAddressReply) {
+    if (info.result != BtInfoRead::NoAddressReply && info.result != BtInfoRead::UnreadableAddress) {
         m_btAddress = info.address;
         v.setText(kBtAddress, m_btAddress);
     }
@@ -112,9 +119,9 @@ void CR27SerialSetDlg::onGetBluetooth()
         v.setText(kPinCode, m_pinCode);
     }
     if (info.result != BtInfoRead::Ok) {
-        trace::line("main window: the Bluetooth module stopped answering (step " +
+        trace::line("main window: the Bluetooth read ended early (step " +
                     std::to_string(static_cast<int>(info.result)) + ")");
-        showError(kBtNoReply);
+        showError(btInfoUnreadable(info.result) ? kBtUnreadable : kBtNoReply);
         return;
     }
 
@@ -135,7 +142,7 @@ void CR27SerialSetDlg::onPinChanged()
 void CR27SerialSetDlg::onSavePin()
 {
     m_pinCode = view().text(kPinCode);
-    if (textLength(m_pinCode) > kBtPinMaxChars) return showError(kBtPinTooLong);
+    if (!btPinFits(m_pinCode)) return showError(kBtPinTooLong, kBtLimitInBytes);
     // An empty PIN goes out too (L = 1): the button is only enabled for it right after connecting.
     if (!sendAfterEmulationQuery([&] { sendBtPin(activeLink(), m_pinCode); })) return;
     view().setEnabled(kSavePin, false);
@@ -161,7 +168,7 @@ void CR27SerialSetDlg::onSaveDiscoverable()
 void CR27SerialSetDlg::onSetBluetooth()
 {
     m_deviceName = view().text(kDeviceName);
-    if (textLength(m_deviceName) > kBtNameMaxChars) return showError(kBtNameTooLong);
+    if (!btNameFits(m_deviceName)) return showError(kBtNameTooLong, kBtLimitInBytes);
     if (!sendAfterEmulationQuery([&] { sendBtName(activeLink(), m_deviceName); })) return;
     view().setEnabled(kSetBluetooth, false);
 }
@@ -282,7 +289,7 @@ void CR27SerialSetDlg::setMedia(MediaMode mode)
 void CR27SerialSetDlg::onAdvancedOptions()
 {
     // The window works on this window's open link; it neither opens nor closes it.
-    CAdvancedOptionsDlg options(host(), activeLink(), activePortKind(), m_emulation, m_modelIndex, m_language);
+    CAdvancedOptionsDlg options(host(), activeLink(), m_links.activeKind(), m_emulation, m_modelIndex, m_language);
     host().runModal(options, this);
 }
 

@@ -8,8 +8,6 @@ namespace mst::ui::wifi_window {
 // Title of the window's plain message boxes.
 inline constexpr const char* kProgramTitle = "MobileSetupTool";
 
-inline constexpr const char* kSevenBitsNoParity = "Data Bits=7, Parity=NONE is not supported";
-
 // The WPA key note (1127): record modules on the printer link, network mode, element modules.
 inline constexpr Text kWpaNotePrinter{"WPA Key is a write-only. The input range is 8 to 63 ASCII or 64 hex characters",
                                       "WPA 키는 8 ~ 64 문자입니다."};
