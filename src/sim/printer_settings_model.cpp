@@ -147,9 +147,6 @@ SettingsFeed PrinterSettingsModel::settingsPacket(ByteView bytes, EmulationKind 
         if (!isAdvancedEmulation(emulation)) return wrongEmulation();
         const SettingsLetter l = static_cast<SettingsLetter>(f.letter);
         const int count = l == SettingsLetter::Language ? 5 : 2;
-        // 255 is what a save sends for a list that had no entry selected (a value outside it
-        // was read): not a value to take, and no departure from the protocol either.
-        if (f.data[0] == 0xFF) return applied(f.used, what + " without a value (255): kept as it was");
         if (f.data[0] >= count) return outOfRange(f.data[0]);
         const std::size_t at = l == SettingsLetter::Language ? 0 : l == SettingsLetter::AutoErrorClear ? 1 : 2;
         setBlockByte(at, f.data[0]);

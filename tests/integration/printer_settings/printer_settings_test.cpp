@@ -379,6 +379,8 @@ TEST(PrinterSettings, AnIndexOutsideItsListGoesOutAs255AsTheWindowSendsIt)
     // and its save sends 255; mst does the same with any change.
     Printer p(Via::Tcp, {"--emulation", "cpcl", "--settings-block", "070000000000000000"});
     ASSERT_TRUE(p.started());
+    // The printer refuses 255 as a language (and keeps 7): the simulator says so.
+    p.sim().expectProblems({"value out of range"});
     const json j = p.mstJson({"options", "set", "--peeler", "1"});
     EXPECT_EQ(j["sent"], json::parse(R"(["L","P"])"));
     EXPECT_EQ(p.sentByLastRun(), kEc + kRead + settingsPacket("024CFF") + settingsPacket("025001") + kRead);

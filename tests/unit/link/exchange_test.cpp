@@ -149,6 +149,7 @@ TEST(Collect, AnEndOnAReadBoundaryIsConfirmedByTheGap)
     // there; one that then stays quiet is whole after the gap.
     CollectSchedule s;
     s.readSize = 8;
+    s.dataWaitMs = 0; // no pause between the pieces of a reply that are already there
     s.silentPolls = 31;
     s.quietPolls = 31;
     s.endGapMs = 50;

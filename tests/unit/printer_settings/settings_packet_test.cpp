@@ -191,10 +191,10 @@ TEST(SettingsReply, ReassemblesTheReadReply)
 
 TEST(SettingsReply, NeverOverrunsTheAccumulator)
 {
-    // 256 + 256 bytes fill the 512-byte accumulator exactly; the third read would overflow
-    // it, and the exchange ends there as a time-out.
+    // 256 + 200 bytes are held; the third read would overflow the 512-byte accumulator, and
+    // the exchange ends there as a time-out.
     ScriptedLink link;
-    link.replies = {{1, Bytes(256, 0xAA)}, {2, Bytes(256, 0xBB)}, {3, Bytes(256, 0xCC)}, {4, kReply}};
+    link.replies = {{1, Bytes(256, 0xAA)}, {2, Bytes(200, 0xBB)}, {3, Bytes(256, 0xCC)}, {4, kReply}};
     ManualClock clock;
     const SettingsReply r = readSettingsBlock(link, clock, EmulationKind::EscPos);
     EXPECT_EQ(r.result, SettingsRead::TimedOut);
