@@ -119,22 +119,22 @@ TEST_P(EachTransport, AdvancedOptionsWrittenAndReadBack)
                              R"("leftMargin":-5,"tofMargin":0,"topMargin":0,"density":2,"direction":"0x58"})"));
     EXPECT_EQ(p.sentByLastRun(), kEc + kRead);
 
-    j = p.mstJson({"options", "set", "--language", "2", "--top-margin", "7", "--density=-3", "--direction", "I"});
-    EXPECT_EQ(j["sent"], json::parse(R"(["L","M","T","w"])"));
-    EXPECT_EQ(j["language"], 2);
+    // A ZPL printer has no language option (refused elsewhere): margins, density, direction.
+    j = p.mstJson({"options", "set", "--top-margin", "7", "--density=-3", "--direction", "I"});
+    EXPECT_EQ(j["sent"], json::parse(R"(["M","T","w"])"));
+    EXPECT_EQ(j["language"], 1);
     EXPECT_EQ(j["topMargin"], 7);
     EXPECT_EQ(j["density"], -3);
     EXPECT_EQ(j["direction"], "I");
     EXPECT_EQ(j["leftMargin"], -5);
     // The emulation, the model (margins are asked for), the block, then only what changed:
-    // L 2; M with left -5 (0x84), TOF 0, top 7; T -3 (0x82); the whole block back with the
-    // margins and tone as two's complement bytes (-5 = FB, -3 = FD) and 'I'; the block again.
-    EXPECT_EQ(p.sentByLastRun(), kEc + "1B76" + kRead + settingsPacket("024C02") + settingsPacket("044D840007") +
-                                     settingsPacket("025482") +
-                                     settingsPacket("0D77" "020001FB0007" "0A0B" "FD" "49" "CCDD") + kRead);
+    // M with left -5 (0x84), TOF 0, top 7; T -3 (0x82); the whole block back with the margins
+    // and tone as two's complement bytes (-5 = FB, -3 = FD) and 'I'; the block again.
+    EXPECT_EQ(p.sentByLastRun(), kEc + "1B76" + kRead + settingsPacket("044D840007") + settingsPacket("025482") +
+                                     settingsPacket("0D77" "010001FB0007" "0A0B" "FD" "49" "CCDD") + kRead);
 
     j = p.mstJson({"options", "get"});
-    EXPECT_EQ(j["language"], 2);
+    EXPECT_EQ(j["language"], 1);
     EXPECT_EQ(j["peeler"], 1);
     EXPECT_EQ(j["leftMargin"], -5);
     EXPECT_EQ(j["topMargin"], 7);

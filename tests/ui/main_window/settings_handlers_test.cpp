@@ -10,6 +10,7 @@
 #include "main_window_rig.h"
 #include "support/trace_capture.h"
 #include "ui/advanced_options_dlg.h"
+#include "printer/settings_texts.h"
 #include "ui/information_dlg.h"
 
 namespace mst::ui {
