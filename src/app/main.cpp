@@ -32,11 +32,13 @@
 #include "ui/about_dlg.h"
 #include "ui/enterprise_settings_dlg.h"
 #include "ui/advanced_options_dlg.h"
+#include "ui/font_download_dlg.h"
 #include "ui/font_id_dlg.h"
 #include "ui/font_selection_dlg.h"
 #include "ui/information_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_notice_dlg.h"
+#include "ui/usb_wait_dlg.h"
 #include "ui/wifi_settings_dlg.h"
 #include "wifi/device_tables.h"
 #include "wifi/module_frames.h"
@@ -56,7 +58,8 @@ void usage(FILE* to)
                  "                  progress-0, progress-1, progress-101 ... progress-105,\n"
                  "                  enterprise-2 ... enterprise-4 (for module kinds 2 to 4),\n"
                  "                  advanced-options, advanced-options-zpl (on no printer),\n"
-                 "                  font-selection, font-id, wifi-network (network mode with devices listed)\n"
+                 "                  font-selection, font-id, font-download (a download to no printer, in\n"
+                 "                  progress), usb-wait, wifi-network (network mode with devices listed)\n"
                  "  --broadcast ADDR where the Wi-Fi window's network search and save send (default\n"
                  "                  255.255.255.255)\n"
                  "  --printer-port N, --module-port N  UDP ports of the printers and the network modules\n"
@@ -68,7 +71,7 @@ bool isWindowName(std::string_view name)
 {
     if (name == "main" || name == "about" || name == "wifi" || name == "wifi-network" || name == "advanced-options" ||
         name == "advanced-options-zpl" ||
-        name == "font-selection" || name == "font-id")
+        name == "font-selection" || name == "font-id" || name == "font-download" || name == "usb-wait")
         return true;
     if (name.size() == 6 && name.substr(0, 5) == "info-") return name[5] >= '0' && name[5] <= '5';
     if (name.size() == 12 && name.substr(0, 11) == "enterprise-") return name[11] >= '2' && name[11] <= '4';
@@ -157,6 +160,39 @@ bool showWindow(mst::qt::QtHost& host, std::string_view name, const mst::Protoco
     }
     if (name == "font-id") {
         CFontIdDlg dlg(host);
+        host.runModal(dlg, nullptr);
+        return true;
+    }
+    if (name == "font-download") {
+        // A download to no printer: the link takes each chunk after a pause, as a slow serial
+        // line would, so the window stays up with its bar moving until it is cancelled.
+        class SlowNowhere final : public mst::PrinterLink {
+        public:
+            explicit SlowNowhere(mst::Clock& clock) : m_clock(clock) {}
+            mst::PortKind kind() const override { return mst::PortKind::None; }
+            bool isOpen() const override { return true; }
+            mst::Verify verify() override { return mst::Verify::Ok; }
+            int write(mst::ByteView) override
+            {
+                m_clock.sleepMs(100);
+                return 1;
+            }
+            int read(std::span<uint8_t>) override { return 0; }
+            void close() override {}
+
+        private:
+            mst::Clock& m_clock;
+        };
+        SlowNowhere link(host.clock());
+        const mst::Bytes stream(400 * 1024, 0);
+        mst::MemoryFontStream source(stream);
+        CFontDownloadDlg dlg(host, link, source, "Sample_Font", mst::processUiLanguage());
+        host.runModal(dlg, nullptr);
+        return true;
+    }
+    if (name == "usb-wait") {
+        CUsbWaitDlg dlg(host);
+        QTimer::singleShot(0, [&dlg] { dlg.showWaited(12000, 30000); });
         host.runModal(dlg, nullptr);
         return true;
     }

@@ -186,7 +186,8 @@ wifi::WifiState afterElementSave(wifi::WifiState st, const wifi::ElementSaveValu
 
 ExitCode refused(const GlobalOptions& g, const WifiRefusal& r) { return reportFailure(g, r.code, r.message, r.detail); }
 
-ExitCode saveElement(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit)
+ExitCode saveElement(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit, nlohmann::ordered_json& module,
+                     nlohmann::ordered_json& settings, bool write)
 {
     const wifi::ModuleInfoResult info = wifi::queryModuleInfo(session.channel());
     wifi::WifiState state;
@@ -200,6 +201,10 @@ ExitCode saveElement(const GlobalOptions& g, ModuleSession& session, const WifiE
     if (auto refusal = planElementSave(state, info.level, edit, values)) {
         session.close();
         return refused(g, *refusal);
+    }
+    if (!write) {
+        session.close();
+        return ExitCode::Ok;
     }
     const wifi::ElementSaveResult saved = wifi::saveElementModule(session.channel(), state, values);
     session.close();
@@ -217,11 +222,13 @@ ExitCode saveElement(const GlobalOptions& g, ModuleSession& session, const WifiE
     case wifi::ElementSaveOutcome::DataExchangeFailed:
         return reportFailure(g, ExitCode::Failed, saved.message, "the module did not store the settings in its flash");
     }
-    return static_cast<ExitCode>(printSettings(g, moduleJson(session, info.level),
-                                               elementSettingsJson(afterElementSave(state, values), state.macText, false)));
+    module = moduleJson(session, info.level);
+    settings = elementSettingsJson(afterElementSave(state, values), state.macText, false);
+    return ExitCode::Ok;
 }
 
-ExitCode saveRecord(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit)
+ExitCode saveRecord(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit, nlohmann::ordered_json& module,
+                    nlohmann::ordered_json& settings, bool write)
 {
     const UiLanguage lang = processUiLanguage();
     const wifi::RecordReadResult read = wifi::readRecordModule(session.channel(), lang);
@@ -236,6 +243,10 @@ ExitCode saveRecord(const GlobalOptions& g, ModuleSession& session, const WifiEd
         session.close();
         return refused(g, *refusal);
     }
+    if (!write) {
+        session.close();
+        return ExitCode::Ok;
+    }
     const wifi::RecordSaveResult saved = wifi::saveRecordModule(session.channel(), entry0, values);
     session.close();
     switch (saved.outcome) {
@@ -248,8 +259,9 @@ ExitCode saveRecord(const GlobalOptions& g, ModuleSession& session, const WifiEd
         return reportFailure(g, ExitCode::BadReply, "the module's answer to the save is not a settings record",
                              "the record was sent; mst wifi get shows what the module holds");
     }
-    return static_cast<ExitCode>(
-        printSettings(g, moduleJson(session, std::nullopt), recordSettingsJson(entry0, session.kind(), false)));
+    module = moduleJson(session, std::nullopt);
+    settings = recordSettingsJson(entry0, session.kind(), false);
+    return ExitCode::Ok;
 }
 
 } // namespace
@@ -271,8 +283,17 @@ ExitCode runWifiSet(const GlobalOptions& g, const WifiSetOptions& given, const s
 
     ModuleSession session(SystemClock::instance());
     if (const ExitCode rc = session.open(g); rc != ExitCode::Ok) return rc;
-    if (wifi::isRecordModule(session.kind())) return saveRecord(g, session, edit);
-    return saveElement(g, session, edit);
+    nlohmann::ordered_json module;
+    nlohmann::ordered_json settings;
+    if (const ExitCode rc = saveWifiEdit(g, session, edit, module, settings, true); rc != ExitCode::Ok) return rc;
+    return static_cast<ExitCode>(printSettings(g, module, settings));
+}
+
+ExitCode saveWifiEdit(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit, nlohmann::ordered_json& module,
+                      nlohmann::ordered_json& settings, bool write)
+{
+    if (wifi::isRecordModule(session.kind())) return saveRecord(g, session, edit, module, settings, write);
+    return saveElement(g, session, edit, module, settings, write);
 }
 
 } // namespace mst::cli

@@ -363,7 +363,11 @@ std::optional<WifiRefusal> mergeJsonSettings(const std::string& path, WifiSetOpt
         return usage(path + " is not a JSON object", "--from-json takes a file in the form mst --json wifi get prints");
     if (j.contains("settings")) j = j["settings"];
     if (!j.is_object()) return usage(path + ": \"settings\" is not an object", "");
+    return mergeJsonSettings(j, path, o);
+}
 
+std::optional<WifiRefusal> mergeJsonSettings(const nlohmann::json& j, const std::string& path, WifiSetOptions& o)
+{
     const std::string detail = "values as mst --json wifi get prints them";
     auto wrong = [&](const std::string& name) { return usage(path + ": " + name + " has a value this command does not take", detail); };
     std::optional<int> channel, channel5g;

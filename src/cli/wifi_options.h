@@ -9,6 +9,7 @@
 // Secrets are never part of a message, a detail or a trace: refusals name the secret
 // (`wpa`, `wep2`), never its value.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <optional>
@@ -58,6 +59,8 @@ void addWifiSetOptions(CLI::App& cmd, WifiSetOptions& o);
 // "(N bytes)" are skipped; a secret with any other value is refused (secrets come from
 // --secrets-file), as is a name the record does not have.
 std::optional<WifiRefusal> mergeJsonSettings(const std::string& path, WifiSetOptions& o);
+// The same on the settings object itself; `path` names where it came from in messages.
+std::optional<WifiRefusal> mergeJsonSettings(const nlohmann::json& settings, const std::string& path, WifiSetOptions& o);
 
 // The secrets of key=value lines: wep1 .. wep4, wpa, eap-password. Wiped when destroyed.
 struct WifiSecrets {

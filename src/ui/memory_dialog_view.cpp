@@ -127,6 +127,29 @@ bool MemoryDialogView::enterIpv4(int id, const Ipv4& address)
     return true;
 }
 
+bool MemoryDialogView::leave(int id)
+{
+    if (!usable(id) || at(id).kind != ControlKind::Edit) return false;
+    m_dialog->dispatch(id, Event::EditFinished);
+    return true;
+}
+
+bool MemoryDialogView::pressEnter(int id)
+{
+    if (!usable(id) || at(id).kind != ControlKind::Edit) return false;
+    m_focus = id;
+    m_dialog->dispatch(id, Event::EditFinished);
+    if (m_closed || !m_dialog || !m_dialog->enterInEditPressesDefault()) return true;
+    // The default button, as the dialog box presses it: only while it can be pressed.
+    for (const auto& c : m_template.controls) {
+        if (c.kind == ControlKind::Button && (c.style & StyleDefault)) {
+            if (usable(c.id)) m_dialog->dispatch(c.id, Event::Clicked);
+            break;
+        }
+    }
+    return true;
+}
+
 bool MemoryDialogView::pressCancel()
 {
     if (m_closed || !m_dialog) return false;

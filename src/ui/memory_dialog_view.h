@@ -47,6 +47,11 @@ public:
     bool type(int id, std::string_view text);
     bool enterIpv4(int id, const Ipv4& address);
     bool pressCancel(); // the close box or the Escape key
+    // Leaving edit `id` (the focus moves on): the window hears that the box is finished.
+    bool leave(int id);
+    // Enter in edit `id`: the box is finished, and the default button is pressed when the
+    // window lets Enter in an edit box do that.
+    bool pressEnter(int id);
 
     bool has(int id) const { return m_controls.count(id) != 0; }
     const Control& control(int id) const;

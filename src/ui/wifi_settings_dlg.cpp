@@ -368,6 +368,14 @@ void CWiFiSettings::onOk()
 
 void CWiFiSettings::onCancel()
 {
+    // Leaving with the module link open would cut the module off in the middle of the
+    // operator's work: ask first.
+    static constexpr Text kLeaveQuestion{
+        "The link to the printer's Wi-Fi module is open. Close it and leave the window?",
+        "프린터의 Wi-Fi 모듈과 연결되어 있습니다. 연결을 닫고 창을 닫으시겠습니까?"};
+    if (m_portOpen && host().messageBox(kLeaveQuestion.in(m_language), wifi_window::kProgramTitle,
+                                        MessageButtons::YesNo, MessageIcon::Question) != Answer::Yes)
+        return;
     closePortSteps(false);
     writeSettingsFile();
     endDialog(IDCANCEL);
