@@ -10,7 +10,8 @@
 #include "cli/printer_session.h"
 #include "cli/wifi_options.h"
 #include "wifi/country_table.h"
-#include "wifi/module_port.h"
+#include "module/module_port.h"
+#include "wifi/module_record_fill.h"
 #include "wifi/module_texts.h"
 
 namespace mst::cli {
@@ -178,8 +179,10 @@ ExitCode readWifiSettings(const GlobalOptions& g, ModuleSession& session, nlohma
                              "the module's answer is not a settings record");
     }
     module = moduleJson(session, std::nullopt);
-    settings = recordSettingsJson(read.record, session.kind(), false);
-    revealed = recordSettingsJson(read.record, session.kind(), true);
+    // The record as the window fills it (an INC key of 26 spaces is no key).
+    const wifi::WifiSettings filled = wifi::fillFromRecord(read.record, session.kind(), lang).record;
+    settings = recordSettingsJson(filled, session.kind(), false);
+    revealed = recordSettingsJson(filled, session.kind(), true);
     return ExitCode::Ok;
 }
 

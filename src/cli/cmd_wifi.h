@@ -12,8 +12,8 @@
 #include "core/clock.h"
 #include "core/protocol_settings.h"
 #include "link/link_factory.h"
-#include "wifi/module_channel.h"
-#include "wifi/module_read_flow.h"
+#include "module/module_channel.h"
+#include "module/module_read_flow.h"
 
 namespace mst::cli {
 

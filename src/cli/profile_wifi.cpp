@@ -8,7 +8,9 @@
 #include <cctype>
 
 #include "cli/cmd_wifi.h"
+#include "cli/wifi_json_merge.h"
 #include "cli/wifi_options.h"
+#include "cli/wifi_secrets.h"
 
 namespace mst::cli {
 namespace {

@@ -62,6 +62,9 @@ QtDialogView::QtDialogView(ui::Dialog& dialog, QWidget* parent) : QDialog(parent
 QtDialogView::~QtDialogView()
 {
     for (auto& [id, t] : m_timers) t->stop();
+    // QDialog's destructor hides the window, and hiding moves the focus: a line edit then
+    // reports editingFinished to a view whose own part is already gone.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
     m_dialog.detach();
 }
 

@@ -85,7 +85,7 @@ void Dialog::bindInt(int id, int& member)
     m_bindings.push_back({id,
                           [id, &member](DialogView& v) {
                               const std::string t = v.text(id);
-                              // Blanks around the number are accepted, as the classic field check does.
+                              // Blanks around the number are accepted: a number is what counts.
                               size_t b = t.find_first_not_of(' ');
                               size_t e = t.find_last_not_of(' ');
                               if (b == std::string::npos) return false;

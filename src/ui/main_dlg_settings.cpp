@@ -44,8 +44,6 @@ bool CR27SerialSetDlg::sendAfterEmulationQuery(const std::function<void()>& send
 
 void CR27SerialSetDlg::onSaveSerial()
 {
-    auto& v = view();
-    // The lists hold the values in the order of the enums' values.
     const SerialLine line = chosenLine();
 
     SerialLineCheck check = SerialLineCheck::Ok;
@@ -111,7 +109,9 @@ void CR27SerialSetDlg::onGetBluetooth()
         m_btAddress = info.address;
         v.setText(kBtAddress, m_btAddress);
     }
-    if (info.result == BtInfoRead::NoNameReply || info.result == BtInfoRead::Ok) {
+    const bool modeRead = info.result == BtInfoRead::NoNameReply || info.result == BtInfoRead::UnreadableName ||
+                          info.result == BtInfoRead::Ok;
+    if (modeRead) {
         m_discoverable = info.discoverable;
         m_discoverableShown = true;
         v.setChecked(kDiscoverOn, m_discoverable);

@@ -250,6 +250,24 @@ TEST(MainWindowSettings, ABluetoothReplyWithoutItsFormIsNotShownAsAValue)
         EXPECT_EQ(c.sent(), (std::vector<Bytes>{kEc, btFrame({0x0E})}));
         EXPECT_FALSE(c.view().isEnabled(C::kSetBluetooth));
     }
+
+    // A name that fills the 64-byte reply without its end was cut: the address and the mode,
+    // which came whole, are shown; the name is not, and cannot be set from the window.
+    auto o = firmwareOptions(PrinterCode::EscPos);
+    o.settings.btAddress = "00:11:22:33:44:55";
+    o.settings.discoverable = true;
+    o.settings.deviceName = std::string(70, 'N');
+    Connected c(o, kCom1);
+    ASSERT_TRUE(c.view().click(C::kGetBluetooth));
+    ASSERT_EQ(c.rig.host.messages.size(), 1u);
+    EXPECT_EQ(c.rig.host.messages[0].text, "The printer's Bluetooth module answered something that cannot be read.");
+    EXPECT_EQ(c.sent(), (std::vector<Bytes>{kEc, btFrame({0x0E}), btFrame({0x56}), btFrame({0x80})}));
+    EXPECT_EQ(c.view().text(C::kBtAddress), "00:11:22:33:44:55");
+    EXPECT_TRUE(c.view().isChecked(C::kDiscoverOn));
+    EXPECT_FALSE(c.view().isChecked(C::kDiscoverOff));
+    EXPECT_EQ(c.view().text(C::kPinCode), "?");
+    EXPECT_EQ(c.view().text(C::kDeviceName), "");
+    EXPECT_FALSE(c.view().isEnabled(C::kSetBluetooth));
 }
 
 TEST(MainWindowSettings, PinRules)

@@ -1,4 +1,4 @@
-#include "wifi/module_port.h"
+#include "module/module_port.h"
 
 namespace mst::wifi {
 

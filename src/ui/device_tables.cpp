@@ -1,4 +1,4 @@
-#include "wifi/device_tables.h"
+#include "ui/device_tables.h"
 
 #include <memory>
 

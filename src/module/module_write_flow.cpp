@@ -1,10 +1,11 @@
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "core/trace.h"
 #include "wifi/module_texts.h"
+#include "wifi/wifi_flags.h"
 #include "wifi/wpa_psk.h"
 
 namespace mst::wifi {
@@ -13,21 +14,23 @@ namespace {
 using P = SettingPosition;
 using W = ElementWriteStep;
 
+// The steps after the SSID move the bar on by a little each: they and the flash write take
+// seconds, and a bar that stands still looks like a program that hangs.
 constexpr std::array<ElementWriteStepInfo, 13> kWriteSteps = {{
     {W::Ip, P::Ip, 16, "Set IP and Read Failed", "Set IP Write Syntex Error"},
     {W::Netmask, P::Netmask, 33, "Set Netmask and Read Failed", "Set Netmask Syntex Error"},
     {W::Gateway, P::Gateway, 50, "Set Gateway and Read Failed", "Set Gateway Syntex Error"},
     {W::Dns, P::Dns, 66, "Set DNS and Read Failed", "Set DNS Syntex Error"},
     {W::Ssid, P::Ssid, 83, "Set SSID and Read Failed", "Set SSID Syntex Error"},
-    {W::WlanOptions, P::WifiFlags, -1, "Set WLAN Options and Read Failed", "Set WLAN Write Syntex Error"},
-    {W::Wep40Key, P::Wep40Keys, -1, "Set 40-Bits WEP Key and Read Failed", "Set 40-Bits WEP Key Syntex Error"},
-    {W::Wep104Key, P::Wep104Keys, -1, "Set 104-Bits WEP Key and Read Failed", "Set 104-Bits WEP Key Syntex Error"},
-    {W::WpaKey, P::WpaPassphrase, -1, "Set WPA KEY and Read Failed", "Set WPA KEY Syntex Error"},
-    {W::WpaKeyExtended, P::WpaPassphraseExtended, -1, "Set WPA Extended KEY and Read Failed",
+    {W::WlanOptions, P::WifiFlags, 85, "Set WLAN Options and Read Failed", "Set WLAN Write Syntex Error"},
+    {W::Wep40Key, P::Wep40Keys, 87, "Set 40-Bits WEP Key and Read Failed", "Set 40-Bits WEP Key Syntex Error"},
+    {W::Wep104Key, P::Wep104Keys, 89, "Set 104-Bits WEP Key and Read Failed", "Set 104-Bits WEP Key Syntex Error"},
+    {W::WpaKey, P::WpaPassphrase, 91, "Set WPA KEY and Read Failed", "Set WPA KEY Syntex Error"},
+    {W::WpaKeyExtended, P::WpaPassphraseExtended, 93, "Set WPA Extended KEY and Read Failed",
      "Set WPA Extended Key Syntex Error"},
-    {W::TcpPort, P::NetParams, -1, "Set TCP/IP Port and Read Failed", "Set TCP/IP Port Syntex Error"},
-    {W::WpaPsk, P::WpaPsk, -1, "Set WPA-PSK KEY and Read Failed", "Set WPA-PSK KEY Syntex Error"},
-    {W::Dhcp, P::Options, -1, "Set DHCP and Read Failed", "Set DHCP Write Syntex Error"},
+    {W::TcpPort, P::NetParams, 95, "Set TCP/IP Port and Read Failed", "Set TCP/IP Port Syntex Error"},
+    {W::WpaPsk, P::WpaPsk, 97, "Set WPA-PSK KEY and Read Failed", "Set WPA-PSK KEY Syntex Error"},
+    {W::Dhcp, P::Options, 99, "Set DHCP and Read Failed", "Set DHCP Write Syntex Error"},
 }};
 
 constexpr std::string_view kCheckTitle = "Error"; // the title of the save checks
@@ -60,7 +63,7 @@ std::array<uint8_t, N> keyBytes(const std::string& text, KeyFormat format)
 }
 
 template <std::size_t N>
-Bytes wepElementData(const std::array<WepKey<N>, 4>& stored, const ElementSaveValues& v, int encryptionOfElement)
+Bytes wepElementData(const std::array<WepKey<N>, 4>& stored, const WifiValues& v, int encryptionOfElement)
 {
     Bytes data;
     for (std::size_t k = 0; k < 4; ++k) {
@@ -79,7 +82,7 @@ Bytes textArea(std::string_view text, std::size_t size)
     return data;
 }
 
-bool stepApplies(W step, const WifiState& lastRead, const ElementSaveValues& v)
+bool stepApplies(W step, const WifiState& lastRead, const WifiValues& v)
 {
     const int wpaMode = elementWpaMode(v);
     const bool withWpa = lastRead.wpaSupport == WpaSupport::With;
@@ -113,7 +116,7 @@ std::optional<int> number(std::string_view text)
 
 } // namespace
 
-int elementWpaMode(const ElementSaveValues& v)
+int elementWpaMode(const WifiValues& v)
 {
     if (v.encryptionIndex != static_cast<int>(EncryptionIndex::Wpa)) return 0;
     switch (v.wpaAuthIndex) {
@@ -123,7 +126,7 @@ int elementWpaMode(const ElementSaveValues& v)
     }
 }
 
-std::array<uint8_t, 4> wlanOptionsData(const ElementSaveValues& v)
+std::array<uint8_t, 4> wlanOptionsData(const WifiValues& v)
 {
     int encryption = v.encryptionIndex;
     int keyIndex = v.keyIndex;
@@ -138,10 +141,15 @@ std::array<uint8_t, 4> wlanOptionsData(const ElementSaveValues& v)
     } else if (encryption == static_cast<int>(EncryptionIndex::None)) {
         auth = 1; // "Open System"
     }
-    const int channel = v.channelIndex + 1;
-    return {static_cast<uint8_t>((v.modeIndex & 0x0F) | (channel & 0x0F) << 4),
-            static_cast<uint8_t>((encryption & 0x03) | (keyIndex & 0x03) << 2 | (auth & 0x03) << 6),
-            static_cast<uint8_t>((wpaMode & 0x07) | (cipher & 0x03) << 3), 0};
+    WifiFlags flags;
+    flags.mode = v.modeIndex;
+    flags.channel = v.channelIndex + 1;
+    flags.wepKind = encryption;
+    flags.keyIndex = keyIndex;
+    flags.authIndex = auth;
+    flags.wpaMode = wpaMode;
+    flags.wpaCipher = cipher;
+    return flags.elementData();
 }
 
 const ElementWriteStepInfo& elementWriteStepInfo(ElementWriteStep step)
@@ -150,7 +158,7 @@ const ElementWriteStepInfo& elementWriteStepInfo(ElementWriteStep step)
     return kWriteSteps[i < kWriteSteps.size() ? i : 0];
 }
 
-Bytes elementForStep(ElementWriteStep step, const WifiState& lastRead, const ElementSaveValues& v)
+Bytes elementForStep(ElementWriteStep step, const WifiState& lastRead, const WifiValues& v)
 {
     const SettingPosition position = elementWriteStepInfo(step).position;
     Bytes data;
@@ -188,22 +196,20 @@ Bytes elementForStep(ElementWriteStep step, const WifiState& lastRead, const Ele
     return buildElement(position, data);
 }
 
-std::optional<std::string> checkElementSave(const ElementSaveValues& v)
+std::optional<std::string> checkElementSave(const WifiValues& v)
 {
-    SaveValues s;
-    s.ssid = v.ssid;
-    s.encryption = v.encryptionIndex;
-    s.keyInUse = v.keyInUse;
-    s.keyFormat = v.keyFormat;
-    s.wpaKey = v.wpaKey;
-    if (auto message = validateElementSave(s)) return message;
-    if (v.ssid.size() > 32) return "SSID Key length should be less than 32";
-    if (elementWpaMode(v) != 0 && v.wpaKey.size() > 64) return "WPA Key Length is too long";
+    if (auto message = validateElementSave(v)) return message;
+    if (v.ssid.size() > texts::kMaxSsid) return std::string(texts::kSsidTooLong.en);
+    if (elementWpaMode(v) != 0) {
+        if (v.wpaKey.size() > texts::kMaxWpaKey) return std::string(texts::kWpaKeyTooLong.en);
+        // The module derives its PSK from the passphrase, which WPA takes from 8 characters.
+        if (v.wpaKey.size() < texts::kMinWpaPassphrase) return std::string(texts::kWpaNoteElement.en);
+    }
     if (v.tcpPort < 0 || v.tcpPort > 65535) return std::string(texts::kTcpPortOutOfRange.en);
     return std::nullopt;
 }
 
-ElementSaveResult saveElementModule(ModuleChannel& channel, const WifiState& lastRead, const ElementSaveValues& values,
+ElementSaveResult saveElementModule(ModuleChannel& channel, const WifiState& lastRead, const WifiValues& values,
                                     const ElementSaveHooks& hooks)
 {
     ElementSaveResult result;
@@ -243,7 +249,7 @@ ElementSaveResult saveElementModule(ModuleChannel& channel, const WifiState& las
     return result;
 }
 
-std::optional<std::string> buildSaveRecord(WifiSettings& r, ModuleKind kind, const RecordSaveValues& v)
+std::optional<std::string> buildSaveRecord(WifiSettings& r, ModuleKind kind, const WifiValues& v, const HeldKeys& held)
 {
     // MAC address: six parts joined, or left as it was.
     {
@@ -264,9 +270,9 @@ std::optional<std::string> buildSaveRecord(WifiSettings& r, ModuleKind kind, con
         }
     }
 
-    // SSID: INC takes '"' and '/' escaped; other modules keep theirs.
+    // SSID: INC takes '"' and '/' escaped; the other kinds take it as typed (kind 4 as kind 2).
     const std::string ssid = kind == ModuleKind::Inc ? escapeForInc(v.ssid) : v.ssid;
-    const bool ssidFits = kind == ModuleKind::Other || r.setSsid(ssid);
+    const bool ssidFits = r.setSsid(ssid);
 
     r.setDhcp(v.dhcp);
     r.setIp(v.ip);
@@ -279,31 +285,40 @@ std::optional<std::string> buildSaveRecord(WifiSettings& r, ModuleKind kind, con
     r.setDigit(field::AUTHENTICATION, v.authIndex);
     r.setUseKey(v.keyIndex + 1);
 
-    // The checks; a valid WEP key in use goes into its field as hexadecimal text.
-    SaveValues s;
-    s.ssid = v.ssid;
-    s.extendedFieldsPresent = v.extendedFieldsPresent;
-    s.lpdQueue = v.lpdQueue;
-    s.encryption = v.encryptionIndex;
-    s.keyInUse = v.keyInUse;
-    s.keyFormat = v.keyFormat;
-    s.wpaKey = v.wpaKey;
-    if (!ssidFits) return "SSID Key length should be less than 32";
-    if (auto message = validateRecordSave(s)) return message;
-    if (v.encryptionIndex == static_cast<int>(EncryptionIndex::Wep64) ||
-        v.encryptionIndex == static_cast<int>(EncryptionIndex::Wep128)) {
-        r.setKey(v.keyIndex + 1, v.keyFormat == KeyFormat::Hex ? v.keyInUse : toHex(bytesOf(v.keyInUse)));
+    // The keys the module holds stay where their box is empty: the box of a write-only key
+    // shows nothing, and nothing typed is no new key. What is checked is the key that will
+    // be in use.
+    const std::size_t keySlot = static_cast<std::size_t>(std::clamp(v.keyIndex, 0, 3));
+    const bool wep = v.encryptionIndex == static_cast<int>(EncryptionIndex::Wep64) ||
+                     v.encryptionIndex == static_cast<int>(EncryptionIndex::Wep128);
+    const bool keepWep = v.keyInUse.empty() && !held.wep[keySlot].empty();
+    WifiValues check = v;
+    if (keepWep) {
+        check.keyInUse = held.wep[keySlot];
+        check.keyFormat = KeyFormat::Hex;
     }
+    if (v.wpaKey.empty()) check.wpaKey = held.wpa;
+    if (!ssidFits) return std::string(texts::kSsidTooLong.en);
+    if (auto message = validateRecordSave(check)) return message;
+    if (wep) {
+        if (check.keyInUse.empty()) return std::string(texts::kKeyNotMatched.en);
+        r.setKey(v.keyIndex + 1, check.keyFormat == KeyFormat::Hex ? check.keyInUse : toHex(bytesOf(check.keyInUse)));
+    }
+    for (std::size_t k = 0; k < held.wep.size(); ++k)
+        if (k != keySlot || !wep) {
+            if (r.key(static_cast<int>(k) + 1).empty() && !held.wep[k].empty()) r.setKey(static_cast<int>(k) + 1, held.wep[k]);
+        }
 
     // WPA codes by kind.
     putRaw(r, field::WPAAUTH, std::string(1, wpaAuthCode(kind, v.modeIndex, v.wpaAuthIndex)));
     const char currentEnc = static_cast<char>(r.bytes()[field::WPAENC.offset]);
     putRaw(r, field::WPAENC, std::string(1, wpaEncCode(kind, v.modeIndex, v.wpaAuthIndex, v.wpaEncIndex, currentEnc)));
 
-    if (kind != ModuleKind::Other) {
-        const std::string key = kind == ModuleKind::Inc ? escapeForInc(v.wpaKey) : v.wpaKey;
-        if (!r.setWpaKey(key)) return "WPA Key Length is too long";
-    }
+    const bool eapMethod = static_cast<char>(r.bytes()[field::EAPTYPE.offset]) != '0';
+    if (v.encryptionIndex == static_cast<int>(EncryptionIndex::Wpa) && !eapMethod && check.wpaKey.empty())
+        return std::string(texts::kWpaNotePrinter.en);
+    const std::string key = kind == ModuleKind::Inc ? escapeForInc(check.wpaKey) : check.wpaKey;
+    if (!r.setWpaKey(key)) return std::string(texts::kWpaKeyTooLong.en);
 
     if (!r.setTcpPort(v.tcpPort)) return std::string(texts::kTcpPortOutOfRange.en);
 
@@ -336,16 +351,18 @@ std::optional<std::string> buildSaveRecord(WifiSettings& r, ModuleKind kind, con
     return std::nullopt;
 }
 
-RecordSaveResult saveRecordModule(ModuleChannel& channel, WifiSettings& entry0, const RecordSaveValues& values,
+RecordSaveResult saveRecordModule(ModuleChannel& channel, WifiSettings& entry0, HeldKeys& held, const WifiValues& values,
                                   const ProgressFn& progress)
 {
     RecordSaveResult result;
     const ModuleKind kind = channel.moduleKind();
-    if (auto message = buildSaveRecord(entry0, kind, values)) {
+    WifiSettings record = entry0;
+    if (auto message = buildSaveRecord(record, kind, values, held)) {
         result.outcome = RecordSaveOutcome::Invalid;
         result.message = *message;
         return result;
     }
+    entry0 = record;
     const ModuleReply reply = channel.exchangeRecord(RecordFrame::write(entry0), progress);
     if (reply.empty()) {
         result.outcome = RecordSaveOutcome::NothingReceived;
@@ -356,6 +373,11 @@ RecordSaveResult saveRecordModule(ModuleChannel& channel, WifiSettings& entry0, 
     if (reply.overflowed || parsed.status != RecordReplyStatus::Accepted || !parsed.record) {
         result.outcome = RecordSaveOutcome::BadReply;
         return result;
+    }
+    if (keysAreWriteOnly(kind)) {
+        // The module holds the keys it was sent, whatever its answer shows of them.
+        WifiSettings sent = entry0;
+        held = takeKeys(sent);
     }
     entry0 = *parsed.record;
     if (keysAreWriteOnly(kind)) clearKeys(entry0);

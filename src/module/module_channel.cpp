@@ -1,4 +1,4 @@
-#include "wifi/module_channel.h"
+#include "module/module_channel.h"
 
 #include <algorithm>
 #include <array>
@@ -104,6 +104,10 @@ constexpr CollectSchedule unlockSchedule(std::size_t readSize)
 }
 constexpr PerTransport<CollectSchedule> kUnlockSchedules{unlockSchedule(256), unlockSchedule(64), unlockSchedule(64)};
 constexpr std::size_t kUsbPacketSize = 64;
+// After pass-through is switched off: the printer's time to take its serial line back.
+constexpr PerTransport<uint32_t> kLeavePassThroughPauseMs{500, 0, 0};
+// After a complete answer to the factory sequence: the module's time to settle.
+constexpr uint32_t kFactorySettleMs = 200;
 
 const uint8_t kCrLf[] = {'\r', '\n'};
 const uint8_t kCrLfEtx[] = {'\r', '\n', kEtx};
@@ -161,7 +165,8 @@ Identification ModuleChannel::enterPassThrough()
 void ModuleChannel::leavePassThrough()
 {
     send(passThroughCommand(false));
-    if (m_kind == PortKind::Serial) m_clock.sleepMs(500);
+    const uint32_t pause = m_link ? kLeavePassThroughPauseMs.of(m_kind) : 0;
+    if (pause) m_clock.sleepMs(pause);
     trace::line("wifi module: pass-through off");
 }
 
@@ -236,7 +241,7 @@ FactoryResult ModuleChannel::factorySequence()
     trace::line(std::string(head) + text + "]");
 
     if (r.complete && !r.overflowed) {
-        m_clock.sleepMs(200);
+        m_clock.sleepMs(kFactorySettleMs);
         return FactoryResult::Completed;
     }
     return FactoryResult::Incomplete;

@@ -11,39 +11,22 @@
 #include <string_view>
 
 #include "core/bytes.h"
-#include "wifi/module_channel.h"
+#include "module/module_channel.h"
 #include "wifi/module_frames.h"
-#include "wifi/module_read_flow.h"
+#include "module/module_read_flow.h"
 #include "wifi/wifi_settings.h"
 #include "wifi/wifi_validation.h"
+#include "wifi/wifi_values.h"
 
 namespace mst::wifi {
 
 // ---- Element modules ----
 
-// What the window shows when "Save Wi-Fi Information" is pressed for an element module.
-struct ElementSaveValues {
-    Ipv4 ip{}, subnet{}, gateway{}, dns{};
-    std::string ssid;
-    int modeIndex = 0;
-    int channelIndex = 0; // list index: channel - 1
-    int encryptionIndex = 0;
-    int keyIndex = 0; // "Using KEY ID"
-    int authIndex = 0;
-    int wpaAuthIndex = 0; // "None Use", "WPA-PSK", "WPA2-PSK"
-    int wpaEncIndex = 0;  // "None Use", "TKIP", "AES", "TKIP+AES"
-    std::string keyInUse; // the box of the key in use
-    KeyFormat keyFormat = KeyFormat::Hex;
-    std::string wpaKey;
-    long tcpPort = 0;
-    bool dhcp = false;
-};
-
 // WPA mode written to 9/0: 2 for WPA-PSK and 4 for WPA2-PSK with the "WPA" encryption,
 // 0 otherwise.
-int elementWpaMode(const ElementSaveValues& values);
+int elementWpaMode(const WifiValues& values);
 // The four data bytes of element 9/0.
-std::array<uint8_t, 4> wlanOptionsData(const ElementSaveValues& values);
+std::array<uint8_t, 4> wlanOptionsData(const WifiValues& values);
 
 enum class ElementWriteStep : int {
     Ip = 1,
@@ -72,7 +55,7 @@ const ElementWriteStepInfo& elementWriteStepInfo(ElementWriteStep step);
 
 // The element a step writes (configuration-element framing), from the values and what the
 // last read stored (the keys not in use, the rest of the port parameters).
-Bytes elementForStep(ElementWriteStep step, const WifiState& lastRead, const ElementSaveValues& values);
+Bytes elementForStep(ElementWriteStep step, const WifiState& lastRead, const WifiValues& values);
 
 enum class ElementSaveOutcome {
     Saved,              // every element accepted and the flash write not refused
@@ -100,53 +83,23 @@ struct ElementSaveHooks {
 
 // The checks before anything is sent: the key in use, then values that cannot be stored
 // (an SSID of more than 32 characters, a TCP port outside 0..65535).
-std::optional<std::string> checkElementSave(const ElementSaveValues& values);
+std::optional<std::string> checkElementSave(const WifiValues& values);
 
 // Checks, unlocks, writes the elements in order and writes the flash. After a failed
 // element nothing more is sent, and the flash is not written.
-ElementSaveResult saveElementModule(ModuleChannel& channel, const WifiState& lastRead, const ElementSaveValues& values,
+ElementSaveResult saveElementModule(ModuleChannel& channel, const WifiState& lastRead, const WifiValues& values,
                                     const ElementSaveHooks& hooks = {});
 
 // ---- Record modules ----
 
-struct EnterpriseValues {
-    std::string eapId, eapPassword, caCert, clientCert, privateKey;
-};
-
-// What the window shows when "Save Wi-Fi Information" is pressed for a record module.
-struct RecordSaveValues {
-    std::string macText; // the MAC box, "AA:BB:CC:DD:EE:FF"
-    std::string ssid;
-    bool dhcp = false;
-    Ipv4 ip{}, subnet{}, gateway{}, dns{};
-    int modeIndex = 0;
-    int channelIndex = 0;     // 2.4 GHz list index: channel - 1
-    bool using80211a = false; // "Using 802.11a 5GHz" checked
-    int filledChannel = 0;    // the channel as the last fill stored it
-    int encryptionIndex = 0;
-    int authIndex = 0;
-    int keyIndex = 0;
-    std::string keyInUse;
-    KeyFormat keyFormat = KeyFormat::Hex;
-    int wpaAuthIndex = 0;
-    int wpaEncIndex = 0;
-    std::string wpaKey;
-    long tcpPort = 0;
-    bool extendedFieldsPresent = false;
-    bool lpdEnable = false;
-    std::string lpdQueue;
-    std::string channelText; // the channel box as shown (a 2.4 or 5 GHz channel number)
-    EnterpriseValues enterprise;
-    int bandIndex = 0;
-    std::string countryCode;      // INC, 5 GHz: the selected country
-    int countryChannel = 0;       // INC, 5 GHz: the country-channel box
-    int capabilityLevel = 0;      // INC: FEATURELEVEL as filled
-};
-
-// Builds the record to send in `entry0`, field by field; fields not named keep their bytes.
-// Nothing when it may be sent, else the message that stops the save (title "Error"); the
-// fields before the failing check are already in entry 0 then.
-std::optional<std::string> buildSaveRecord(WifiSettings& entry0, ModuleKind kind, const RecordSaveValues& values);
+// Builds the record to send in `record` (a copy of entry 0), field by field; fields not named
+// keep their bytes. A key whose box is empty keeps the module's key from `held`; WEP or WPA
+// left with no key at all is refused with the key's message. Every kind takes the SSID and
+// the WPA key typed (INC modules escaped, the others as typed). Nothing when the record may
+// be sent, else the message that stops the save (title "Error"); `record` is then half
+// built and must be dropped.
+std::optional<std::string> buildSaveRecord(WifiSettings& record, ModuleKind kind, const WifiValues& values,
+                                           const HeldKeys& held = {});
 
 enum class RecordSaveOutcome {
     Saved,           // entry 0 holds the record the module answered with
@@ -160,9 +113,11 @@ struct RecordSaveResult {
     std::string message; // Invalid: the check's message; NothingReceived: "Saving Error!!!"
 };
 
-// Builds entry 0, sends it and stores the answer in entry 0 (the keys of QUATECH and
-// other modules cleared, in either language). Kind from the channel's identification.
-RecordSaveResult saveRecordModule(ModuleChannel& channel, WifiSettings& entry0, const RecordSaveValues& values,
+// Builds the record on a copy of entry 0; entry 0 takes it only when the checks pass (a
+// refused save leaves entry 0 as it was). Sends it and stores the answer in entry 0. The
+// keys of QUATECH and other modules are then taken out of entry 0 into `held` (in either
+// language), as the module now holds what was sent. Kind from the channel's identification.
+RecordSaveResult saveRecordModule(ModuleChannel& channel, WifiSettings& entry0, HeldKeys& held, const WifiValues& values,
                                   const ProgressFn& progress = {});
 
 } // namespace mst::wifi

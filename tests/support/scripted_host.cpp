@@ -1,4 +1,4 @@
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 
-#include "netcfg/crc16.h"
+#include "wifi/crc16.h"
 
 namespace mst::netcfg {
 

@@ -14,7 +14,7 @@
 #include "netcfg/readable_watch.h"
 #include "ui/dialog.h"
 #include "ui/host.h"
-#include "ui/memory_dialog_view.h"
+#include "support/memory_dialog_view.h"
 
 namespace mst::ui {
 

@@ -12,49 +12,12 @@
 
 #include "core/bytes.h"
 #include "core/text.h"
-#include "wifi/module_channel.h"
+#include "module/module_channel.h"
 #include "wifi/module_frames.h"
 #include "wifi/wifi_settings.h"
+#include "wifi/wifi_state.h"
 
 namespace mst::wifi {
-
-// Whether an element module has the WPA elements (its answer to the 9/5 read).
-enum class WpaSupport : int { Unknown = 0, Without = 1, With = 2 };
-
-template <std::size_t N>
-struct WepKey {
-    std::array<uint8_t, N> raw{}; // as last read from the module
-    std::string hex;              // the same bytes as upper-case hexadecimal text (2 x N)
-};
-
-// The settings the window holds for an element module (and, for a record module, the
-// values the filling step takes from the record).
-struct WifiState {
-    // What the element read put in the boxes.
-    Ipv4 ip{}, subnet{}, gateway{}, dns{};
-    std::string ssid;
-    std::string macText; // "%02x:..." from the information block
-    bool dhcp = false;
-
-    int modeIndex = 0;
-    int channel = 0; // channel number, not a list index
-    int encryptionIndex = 0;
-    int keyIndex = 0;
-    int authIndex = 0;
-    // Element modules: 0 none, 2 WPA-PSK, 4 WPA2-PSK / 0 none, 1 TKIP, 2 AES, 3 TKIP+AES.
-    // Record modules: the digits of WPAAUTH and WPAENC (-1 when not a digit).
-    int wpaMode = 0;
-    int wpaCipher = 0;
-    WpaSupport wpaSupport = WpaSupport::Unknown;
-    std::array<WepKey<5>, 4> wepKeys40{};
-    std::array<WepKey<13>, 4> wepKeys104{};
-    std::string wpaKeyText; // 9/4 text, then 9/15 text after the first 32 characters
-    std::array<uint8_t, 20> netParams{};
-    uint16_t tcpPort = 0;
-
-    // Forgets the key texts and bytes before a read.
-    void clearKeys();
-};
 
 enum class ElementParse {
     Applied,    // the reply was acceptable and its data went into the state
@@ -66,8 +29,6 @@ enum class ElementParse {
 // Judges one reply to the read of `position` (the "c 0" reply for Information) and stores
 // what the position uses into `state`. Nothing is stored unless the result is Applied.
 ElementParse parseElementReply(SettingPosition position, const ModuleReply& reply, WifiState& state);
-// The same on the decoded element (header and data; for Information the block itself).
-bool applyElementData(SettingPosition position, ByteView element, WifiState& state);
 
 // The fourteen steps of an element read, in order.
 enum class ElementReadStep : int {
@@ -137,16 +98,13 @@ enum class RecordReadOutcome {
 struct RecordReadResult {
     RecordReadOutcome outcome = RecordReadOutcome::NothingReceived;
     WifiSettings record;
+    HeldKeys held; // the keys taken out of `record` (write-only keys in English)
     const Text* message() const; // nothing when read
 };
 
-// The keys of QUATECH and other modules are write-only: a read in the English user
-// interface, and every save, clears them from the record shown.
-bool keysAreWriteOnly(ModuleKind kind);
-void clearKeys(WifiSettings& record); // KEY1..KEY4 and WPAKEY to zero bytes
 
 // Reads a record module (kind from the channel's identification). In English the keys of
-// kinds 2 and 4 are cleared from the result.
+// kinds 2 and 4 are taken out of the record shown into `held`.
 RecordReadResult readRecordModule(ModuleChannel& channel, UiLanguage language, const ProgressFn& progress = {});
 
 } // namespace mst::wifi

@@ -1,4 +1,4 @@
-#include "ui/memory_dialog_view.h"
+#include "support/memory_dialog_view.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "netcfg/crc16.h"
+#include "wifi/crc16.h"
 
 namespace mst::netcfg {
 

@@ -15,6 +15,7 @@
 #include "netcfg/device_config.h"
 #include "wifi/key_entry.h"
 #include "wifi/wifi_settings.h"
+#include "wifi/wifi_state.h"
 
 namespace mst::wifi {
 
@@ -44,6 +45,10 @@ struct WifiDeviceTables {
     // printer link's.
     std::array<KeyFormats, kListEntries> printerKeyFormats{};
     std::array<KeyFormats, kListEntries> moduleKeyFormats{};
+
+    // The keys of entry 0 that the window does not show (write-only keys read in English, and
+    // the keys sent by the last save): a save keeps them where no key was typed.
+    HeldKeys heldKeys;
 
     // The module found by the last identification ("Open Port"); None before the first.
     ModuleKind moduleKind = ModuleKind::None;
