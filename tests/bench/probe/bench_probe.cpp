@@ -110,6 +110,21 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     std::printf("mst probe against mst-sim, %d runs each; ratio = (median - simulator latency) / mandated waits\n", runs);
+    {
+        // What no probe can go below: the process's own start-up and end, with an open that
+        // fails at once (no device behind the name) and so waits for nothing. Shown so that a
+        // ratio above the goal on a loaded machine can be told apart from a wait of the probe.
+        mst::test::TempDir dir;
+        std::vector<double> starts;
+        for (int i = 0; i < runs; ++i) {
+            const mst::test::RunResult r = mst::test::run(
+                programPath("mst"), {"--port", "COM1", "--map", "COM1=" + dir.path() + "/none", "probe"},
+                {{"LC_ALL", "C"}, {"MST_PORT_MAP", ""}}, 60000);
+            starts.push_back(r.wallSeconds);
+        }
+        std::printf("mst start-up and end alone (an open that fails at once): median %.3f s, in every figure below\n",
+                    median(starts));
+    }
     std::printf("%-5s %-9s %9s %8s %10s %7s %6s %-7s  %s\n", "door", "replies", "median s", "sim s", "mandated s",
                 "ratio", "goal", "verdict", "result");
     for (const Replies replies : {Replies::ZeroByte, Replies::NoZero, Replies::OneBytePieces}) {
