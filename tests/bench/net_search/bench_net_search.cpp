@@ -1,7 +1,9 @@
 // The network search's handler against 256 simulated modules and 199 simulated printers on
 // 127.0.0.1 (the simulator runs on a thread of its own, in real time): the handler's wall time
-// as a ratio to the module exchange's 2-second window (the goal is at most 1.05), the CPU the
-// handler's thread used, and the CPU of decoding the modules' replies alone.
+// as a ratio to the module exchange's 2-second window (the goal is at most 1.05), the end of
+// the whole search as `mst net search` runs it (listening until the printers are quiet) as a
+// ratio to the same window (every printer answers at once: the goal is at most 1.05, 2.1 s),
+// the CPU the handler's thread used, and the CPU of decoding the modules' replies alone.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -104,7 +106,7 @@ void BM_SearchHandler(benchmark::State& state)
     s.printerPort = devices.printerPort();
     s.modulePort = devices.modulePort();
     NetworkSession session(SystemClock::instance(), *status, watch, p, s);
-    double wallMs = 0, cpuMs = 0;
+    double wallMs = 0, cpuMs = 0, endMs = 0;
     std::size_t modules = 0, printers = 0, runs = 0;
     for (auto _ : state) {
         const double cpu0 = threadCpuMs();
@@ -118,7 +120,8 @@ void BM_SearchHandler(benchmark::State& state)
             return;
         }
         session.deliverHeld();
-        watch.pumpReady();
+        listenForPrinters(session, watch, SystemClock::instance());
+        endMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         modules += session.devices().moduleCount();
         printers += session.devices().printerCount();
         ++runs;
@@ -126,6 +129,8 @@ void BM_SearchHandler(benchmark::State& state)
     if (runs == 0) return;
     state.counters["handler_ms"] = wallMs / runs;
     state.counters["window_ratio"] = wallMs / runs / kModuleSearchWindowMs;
+    state.counters["search_end_ms"] = endMs / runs;
+    state.counters["search_end_ratio"] = endMs / runs / kModuleSearchWindowMs;
     state.counters["handler_cpu_ms"] = cpuMs / runs;
     state.counters["modules"] = static_cast<double>(modules) / runs;
     state.counters["printers"] = static_cast<double>(printers) / runs;
