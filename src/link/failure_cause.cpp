@@ -80,6 +80,11 @@ constexpr CauseText kCauseTexts[] = {
     {FailureCause::Unplugged, std::nullopt,
      {"The printer on %s went away and did not come back. Check the cable and that the printer is switched on.",
       "%s의 프린터가 연결이 끊어진 뒤 다시 연결되지 않았습니다. 케이블과 프린터 전원을 확인하십시오."}},
+    {FailureCause::Closed, std::nullopt,
+     {"The printer at %s closed the connection. It may have restarted or been switched off, or another program is "
+      "connected to it; open the port again.",
+      "%s의 프린터가 연결을 끊었습니다. 프린터가 다시 시작되었거나 꺼졌거나, 다른 프로그램이 연결되어 있을 수 "
+      "있습니다. 포트를 다시 여십시오."}},
     {FailureCause::WrongAnswer, std::nullopt,
      {"The printer answered wrongly. The device on this port may not be a supported printer, or the line settings or "
       "the protocol settings file do not match the printer.",
@@ -229,6 +234,13 @@ std::string failureDetail(const PrinterLink& link, std::string_view where, UiLan
 {
     std::string detail = failureCauseText(link.lastCause(), link.kind(), where, language, portName, diagnosis);
     return detail.empty() ? link.lastError() : detail;
+}
+
+FailureCause silenceCause(const PrinterLink& link)
+{
+    const FailureCause cause = link.lastCause();
+    if (!link.isOpen() && (cause == FailureCause::Closed || cause == FailureCause::Unplugged)) return cause;
+    return FailureCause::NoAnswer;
 }
 
 } // namespace mst

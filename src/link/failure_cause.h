@@ -36,4 +36,8 @@ std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view
 std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language,
                           std::string_view portName = {}, const PortDiagnosis& diagnosis = {});
 
+// Why a printer that was connected gave no reply: the link's own cause when it lost the
+// printer (Closed, Unplugged), else NoAnswer.
+FailureCause silenceCause(const PrinterLink& link);
+
 } // namespace mst

@@ -116,11 +116,11 @@ bool UsbLink::writePiece(ByteView data, std::size_t& written, int& err)
     return false;
 }
 
-int UsbLink::write(ByteView data)
+LinkWrite UsbLink::write(ByteView data)
 {
     m_pieces.clear();
-    if (!m_open) return 0;
-    int result = 1;
+    if (!m_open) return LinkWrite::NotOpen;
+    LinkWrite result = LinkWrite::Sent;
     std::optional<uint64_t> deadline;
     std::size_t at = 0;
     while (at < data.size()) {
@@ -131,7 +131,6 @@ int UsbLink::write(ByteView data)
             at += written;
             continue;
         }
-        result = 0;
         trace::line(std::string("usb: write failed: ") + std::strerror(err));
         // Unplugged or switched off: drop the handle and look for the printer again; then
         // the same piece goes out again. A printer that keeps failing after coming back uses
@@ -143,8 +142,10 @@ int UsbLink::write(ByteView data)
             m_lastCause = FailureCause::Unplugged;
             m_lastError = "the USB printer did not come back within 30 seconds";
             trace::line("usb: " + m_lastError);
-            return 0;
+            return LinkWrite::Failed;
         }
+        // The piece goes out again on the device that is back: the write goes on.
+        result = LinkWrite::SentAfterReconnect;
     }
     return result;
 }
@@ -187,6 +188,12 @@ int UsbLink::read(std::span<uint8_t> buffer)
     if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return 0;
     const ssize_t n = ::read(m_fd.get(), buffer.data(), buffer.size());
     return n > 0 ? static_cast<int>(n) : 0;
+}
+
+void UsbLink::waitForInput(Clock& clock, uint32_t ms)
+{
+    if (m_open && m_fd) clock.sleepUntilReadable(m_fd.get(), ms);
+    else clock.sleepMs(ms);
 }
 
 void UsbLink::discardInput()

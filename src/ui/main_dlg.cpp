@@ -419,7 +419,7 @@ void CR27SerialSetDlg::clearTexts(bool withDeviceName)
 
 PrinterLink& CR27SerialSetDlg::activeLink()
 {
-    return m_links.link(activePortKind());
+    return m_links.active();
 }
 
 void CR27SerialSetDlg::closeActive()
@@ -449,13 +449,7 @@ void CR27SerialSetDlg::onOpenPort()
     auto& v = view();
     clearTexts(false);
 
-    // The lists hold the line settings in the order of the enums' values.
-    SerialLineSettings line;
-    line.baud = std::atoi(v.text(kBaudRate).c_str());
-    line.parity = static_cast<Parity>(v.selection(kParity));
-    line.dataBits = static_cast<DataBits>(v.selection(kDataBits));
-    line.stopBits = static_cast<StopBits>(v.selection(kStopBits));
-    line.flow = static_cast<FlowControl>(v.selection(kFlowControl));
+    const SerialLineSettings line{chosenLine(), {}};
 
     // A serial port that a printer queue prints to is held by the spooler. USB and Wi-Fi name
     // no device a queue could print to in that form, so only COM ports are looked up.
@@ -498,7 +492,8 @@ void CR27SerialSetDlg::onOpenPort()
 
     const EmulationQuery emulation = queryEmulation(activeLink(), host().clock(), m_emulation);
     if (emulation == EmulationQuery::NoReply)
-        return fail(kNoResponseInPrinter, failureCauseText(FailureCause::NoAnswer, resolved.kind, {}, m_language));
+        return fail(kNoResponseInPrinter, failureCauseText(silenceCause(activeLink()), resolved.kind,
+                                                           resolved.port ? resolved.port->describe() : "", m_language));
     if (emulation == EmulationQuery::UnknownCode)
         return fail(kFailedToReadEmulation, failureCauseText(FailureCause::WrongAnswer, resolved.kind, {}, m_language));
 
@@ -619,11 +614,11 @@ void CR27SerialSetDlg::showClearedTexts()
 void CR27SerialSetDlg::onGetEmulation()
 {
     const WaitCursor busy(host());
-    const std::optional<Bytes> reply = query(activeLink(), host().clock(), emulationQueryCommand(), kEmulationPolls);
+    const std::optional<Bytes> reply = askEmulation(activeLink(), host().clock());
     if (!reply) {
         // The stored kind and the text stay as they were; the operator learns why nothing changed.
         std::string detail = lostPrinterDetail();
-        if (detail.empty()) detail = failureCauseText(FailureCause::NoAnswer, activePortKind(), {}, m_language);
+        if (detail.empty()) detail = failureCauseText(FailureCause::NoAnswer, m_links.activeKind(), {}, m_language);
         host().messageBox(kNoResponseInPrinter.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok,
                           MessageIcon::Error, detail);
         return;

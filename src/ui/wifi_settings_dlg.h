@@ -214,6 +214,9 @@ private:
     void onPortChanged();
     void onDataBitsChanged();
     void onParityChanged();
+    // The line the serial lists hold.
+    SerialLine chosenLine();
+    void refuseSevenBitsWithoutParity(LineList changed);
     void onOpenPort();
     void onClosePort();
     void onGetInfo();

@@ -546,6 +546,24 @@ TEST(WifiElementModule, GetSetAndReadBack)
     expectNoSecretAnywhere(sim, {get, set, backTrace}, "Lab");
 }
 
+TEST(WifiElementModule, OverUsbWithRepliesWhoseEndFallsOnAPieceBoundary)
+{
+    // Every answer in pieces of 60 bytes, 20 ms apart. The SSID's answer has the CR LF after
+    // its element text at byte 120, the end of its second piece, while its last bytes are
+    // still on the way: it is read whole, and nothing of it is taken for the next answer.
+    SimPrinter whole;
+    ASSERT_TRUE(whole.start(Via::Usb, {"--wifi-module", "element"}));
+    const RunResult expected = whole.mst({"--json", "wifi", "get"});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Usb, {"--wifi-module", "element", "--split", "60"}));
+    const RunResult r = sim.mst({"--json", "wifi", "get"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(parsed(r)["settings"], parsed(expected)["settings"]);
+    EXPECT_TRUE(sim.problems().empty()) << sim.problems().front();
+}
+
 TEST(WifiElementModule, RefusalAfterTheReadWritesNothing)
 {
     SimPrinter sim;

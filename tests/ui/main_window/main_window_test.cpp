@@ -188,7 +188,7 @@ TEST(MainWindow, ConnectEnablesExactlyWhatTheEmulationAllows)
             EXPECT_TRUE(rig.host.messages.empty()) << rig.host.messages.front().text;
             EXPECT_EQ(rig.dlg.emulation(), row.kind);
             const PortKind kind = port == kWifi ? PortKind::Tcp : port == kUsb ? PortKind::Usb : PortKind::Serial;
-            EXPECT_EQ(activePortKind(), kind);
+            EXPECT_EQ(rig.links.activeKind(), kind);
             EXPECT_TRUE(rig.links.fw(kind).isOpen());
 
             EXPECT_EQ(rig.enabledAmong(kRuled),
@@ -586,7 +586,7 @@ TEST(MainWindow, ClosePortReleasesTheLinkAndRestoresTheClosedState)
         if (code == PrinterCode::EscPos) expected.insert({C::kDataBits, C::kFlowControl});
         EXPECT_EQ(rig.enabledAmong(kRuled), expected);
         EXPECT_EQ(v.text(C::kEmulationText), "") << "the closed port's texts are shown cleared";
-        EXPECT_EQ(activePortKind(), PortKind::Tcp);
+        EXPECT_EQ(rig.links.activeKind(), PortKind::Tcp);
         for (int id : {C::kGroupFont, C::kOpenFile, C::kDownload, C::kFontProgress}) EXPECT_FALSE(v.isVisible(id));
         // The texts are cleared for the next refresh, which the next connect makes.
         ASSERT_TRUE(v.click(C::kOpenPort));
