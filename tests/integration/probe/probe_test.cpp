@@ -447,9 +447,14 @@ TEST(Probe, WaitingForASilentPrinterUsesNoCpu)
     ASSERT_TRUE(sim.start(Via::Tcp, {"--silent"}));
     RunResult r = sim.mst({"probe"});
     ASSERT_EQ(r.exitCode, 5) << r.err;
-    // About two seconds of polling; a loop that spins would burn most of them.
+    // About two seconds of polling; a loop that spins would burn most of them. What mst spends
+    // to start and end (much more under the sanitizers, on a busy machine) is measured apart:
+    // a probe of a port that refuses at once.
     EXPECT_GT(r.wallSeconds, 1.5);
-    EXPECT_LT(r.cpuSeconds, 0.5) << "mst used " << r.cpuSeconds << " s of CPU in " << r.wallSeconds << " s";
+    const RunResult refused = run(mstPath(), {"--port", "tcp:127.0.0.1:1", "probe"}, {{"LC_ALL", "C"}}, 30000);
+    EXPECT_LT(r.cpuSeconds - refused.cpuSeconds, 0.5)
+        << "mst used " << r.cpuSeconds << " s of CPU in " << r.wallSeconds << " s, " << refused.cpuSeconds
+        << " s of it to start and end";
 }
 
 // A listener on 127.0.0.1 whose accept queue is full: the kernel drops further SYNs, so a
