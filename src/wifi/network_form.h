@@ -72,8 +72,13 @@ public:
                              const std::optional<Ipv4>& gateway, const std::optional<Ipv4>& dns);
     FormResult typeTcpPort(long port);
 
+    // WPA Encryption can be chosen (WPA, and a WPA authentication that leaves the choice).
+    bool wpaEncryptionEnabled() const { return m_wpaEncEnabled; }
+
 private:
     Device m_device = Device::Module;
+    ModuleFirmwareLevel m_level = ModuleFirmwareLevel::Level1;
+    bool m_wpaEncEnabled = false;
     WifiValues m_v;
     std::vector<std::string> m_wpaEncItems;
     std::array<std::string, 4> m_keys;
