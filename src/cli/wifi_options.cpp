@@ -449,10 +449,10 @@ std::optional<std::string> applyNetSaveOptions(const NetSaveOptions& o, const Wi
         // The option's names for the WPA Encryption entries; the device's list says which it has.
         const auto i = nameIndex(*o.cipher, {"none", "tkip", "aes", "tkip+aes"});
         const char* entries[] = {"None", "TKIP", "AES", "TKIP+AES"};
-        const wifi::FormResult refused = i ? form.chooseWpaEncryption(entries[*i]) : std::nullopt;
-        if (refused && !refused->message.starts_with("the device offers no such"))
-            return "--cipher: " + refused->message + " (" + refused->detail + ")";
-        if (!i || refused) {
+        if (i && form.offersWpaEncryption(entries[*i])) {
+            if (const auto refused = form.chooseWpaEncryption(entries[*i]))
+                return "--cipher: " + refused->message + " (" + refused->detail + ")";
+        } else {
             if (!forModule) return "--cipher takes tkip or aes for a printer";
             return moduleLevel3 ? "--cipher takes none, tkip, aes or tkip+aes"
                                 : "--cipher takes none, tkip or aes (tkip+aes needs a module of firmware level 3)";

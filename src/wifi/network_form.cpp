@@ -36,6 +36,12 @@ std::vector<std::string> NetworkForm::authenticationItems() { return {"None", "O
 std::vector<std::string> NetworkForm::encryptionItems() { return {"None", "WEP64", "WEP128", "WPA", "802.1x"}; }
 std::vector<std::string> NetworkForm::wpaAuthenticationItems() { return {"None", "WPA-PSK", "WPA2-PSK"}; }
 
+NetworkForm::WpaControls NetworkForm::wpaControls(int encryption, int wpaAuthSelection)
+{
+    const bool wpa = encryption == kWpa;
+    return {wpa, wpa, wpa && wpaAuthSelection > 0};
+}
+
 NetworkForm NetworkForm::forModule(const ModuleConfigView& m, bool bySearch)
 {
     NetworkForm f;
@@ -70,7 +76,7 @@ NetworkForm NetworkForm::forModule(const ModuleConfigView& m, bool bySearch)
     v.wpaAuthIndex = flags.wpaAuthSelection();
     v.wpaEncIndex = flags.wpaCipher;
     f.m_level = m.level;
-    f.m_wpaEncEnabled = v.encryptionIndex == kWpa && v.wpaAuthIndex > 0;
+    f.m_wpaEncEnabled = wpaControls(v.encryptionIndex, v.wpaAuthIndex).cipher;
     return f;
 }
 
@@ -97,7 +103,7 @@ NetworkForm NetworkForm::forPrinter(const WifiSettings& r)
     v.wpaAuthIndex = wpaAuth == 1 || wpaAuth == 2 ? wpaAuth : 0;
     v.wpaEncIndex = r.wpaEnc();
     v.encryptionIndex = wpaAuth != 0 ? kWpa : r.encryption();
-    f.m_wpaEncEnabled = v.encryptionIndex == kWpa && v.wpaAuthIndex > 0;
+    f.m_wpaEncEnabled = wpaControls(v.encryptionIndex, v.wpaAuthIndex).cipher;
     // The key boxes start empty: a printer's keys are not shown.
     return f;
 }
@@ -137,7 +143,7 @@ FormResult NetworkForm::chooseEncryption(int encryption)
     const std::size_t size = m_device == Device::Module ? encryptionItems().size() - 1 : encryptionItems().size();
     if (!within(encryption, size)) return outside("encryption");
     m_v.encryptionIndex = encryption;
-    m_wpaEncEnabled = encryption == kWpa && m_v.wpaAuthIndex > 0;
+    m_wpaEncEnabled = wpaControls(encryption, m_v.wpaAuthIndex).cipher;
     return std::nullopt;
 }
 
