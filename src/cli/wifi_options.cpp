@@ -395,7 +395,8 @@ std::optional<std::string> checkNetSaveOptions(const NetSaveOptions& o)
     // The printer's lists and the module's together: what neither takes is wrong for any
     // device; the device's own lists are applied once it has answered.
     NetSaveOptions lists = o;
-    if (lists.cipher == "none" || lists.cipher == "tkip+aes") lists.cipher.reset();
+    // A cipher's name is checked here; whether it can be chosen is the device's to say.
+    if (lists.cipher && nameIndex(*lists.cipher, {"none", "tkip", "aes", "tkip+aes"})) lists.cipher.reset();
     wifi::NetworkForm scratch = wifi::NetworkForm::forPrinter(wifi::WifiSettings{});
     return applyNetSaveOptions(lists, WifiSecrets{}, scratch);
 }
@@ -448,7 +449,10 @@ std::optional<std::string> applyNetSaveOptions(const NetSaveOptions& o, const Wi
         // The option's names for the WPA Encryption entries; the device's list says which it has.
         const auto i = nameIndex(*o.cipher, {"none", "tkip", "aes", "tkip+aes"});
         const char* entries[] = {"None", "TKIP", "AES", "TKIP+AES"};
-        if (!i || form.chooseWpaEncryption(entries[*i])) {
+        if (i && form.offersWpaEncryption(entries[*i])) {
+            if (const auto refused = form.chooseWpaEncryption(entries[*i]))
+                return "--cipher: " + refused->message + " (" + refused->detail + ")";
+        } else {
             if (!forModule) return "--cipher takes tkip or aes for a printer";
             return moduleLevel3 ? "--cipher takes none, tkip, aes or tkip+aes"
                                 : "--cipher takes none, tkip or aes (tkip+aes needs a module of firmware level 3)";

@@ -258,7 +258,6 @@ private:
     void onLpdEnableClicked();
     void applyKeyControlRule();
     void showStoredElementKeys(int encryption);
-    void incWpaByMode(int mode, int encryption);
     void refillChannels(bool fiveGhz);
     void noneKeyState();
 

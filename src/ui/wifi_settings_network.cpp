@@ -32,7 +32,6 @@ constexpr int kSearchingIcon = 153, kSearchedIcon = 154;
 constexpr int kNone = static_cast<int>(EncryptionIndex::None);
 constexpr int kWep64 = static_cast<int>(EncryptionIndex::Wep64);
 constexpr int kWep128 = static_cast<int>(EncryptionIndex::Wep128);
-constexpr int kWpa = static_cast<int>(EncryptionIndex::Wpa);
 
 uint32_t addressOf(const Ipv4& a)
 {
@@ -320,9 +319,10 @@ void CWiFiSettings::networkEncryptionChanged()
     applyKeyControlRule();
     // The enterprise settings belong to the printer link's record.
     v.setEnabled(kEnterprise, false);
-    const bool wpa = encryption == kWpa;
-    enableAll({kWpaAuth, kWpaKey}, wpa);
-    v.setEnabled(kWpaEnc, wpa && v.selection(kWpaAuth) > 0);
+    const NetworkForm::WpaControls wpa = NetworkForm::wpaControls(encryption, v.selection(kWpaAuth));
+    v.setEnabled(kWpaAuth, wpa.authentication);
+    v.setEnabled(kWpaKey, wpa.key);
+    v.setEnabled(kWpaEnc, wpa.cipher);
     v.setVisible(kUsing80211a, false);
 }
 

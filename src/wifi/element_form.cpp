@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "wifi/record_rules.h"
+
 namespace mst::wifi {
 namespace {
 
@@ -23,19 +25,6 @@ std::string lowerJoined(const std::vector<std::string>& items)
         s += (s.empty() ? "" : ", ") + i;
     }
     return s;
-}
-
-// The key box of an element module shows the key as last read, in its format.
-template <std::size_t N>
-std::string storedKeyText(const WepKey<N>& key, KeyFormat format)
-{
-    if (format == KeyFormat::Hex) return key.hex;
-    std::string text;
-    for (uint8_t b : key.raw) {
-        if (b == 0) break;
-        text += static_cast<char>(b);
-    }
-    return text;
 }
 
 } // namespace
@@ -204,8 +193,9 @@ WifiValues ElementForm::values() const
 {
     WifiValues v = m_v;
     const auto key = static_cast<std::size_t>(std::clamp(v.keyIndex, 0, 3));
-    if (v.encryptionIndex == kWep64) v.keyInUse = storedKeyText(m_read.wepKeys40[key], v.keyFormat);
-    if (v.encryptionIndex == kWep128) v.keyInUse = storedKeyText(m_read.wepKeys104[key], v.keyFormat);
+    KeyFormats formats;
+    formats.fill(v.keyFormat);
+    if (const auto boxes = elementKeyBoxes(m_read, v.encryptionIndex, formats)) v.keyInUse = (*boxes)[key];
     if (m_typedKey) v.keyInUse = *m_typedKey;
     return v;
 }

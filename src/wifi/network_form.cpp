@@ -36,6 +36,12 @@ std::vector<std::string> NetworkForm::authenticationItems() { return {"None", "O
 std::vector<std::string> NetworkForm::encryptionItems() { return {"None", "WEP64", "WEP128", "WPA", "802.1x"}; }
 std::vector<std::string> NetworkForm::wpaAuthenticationItems() { return {"None", "WPA-PSK", "WPA2-PSK"}; }
 
+NetworkForm::WpaControls NetworkForm::wpaControls(int encryption, int wpaAuthSelection)
+{
+    const bool wpa = encryption == kWpa;
+    return {wpa, wpa, wpa && wpaAuthSelection > 0};
+}
+
 NetworkForm NetworkForm::forModule(const ModuleConfigView& m, bool bySearch)
 {
     NetworkForm f;
@@ -69,6 +75,8 @@ NetworkForm NetworkForm::forModule(const ModuleConfigView& m, bool bySearch)
     v.keyIndex = flags.keyIndex;
     v.wpaAuthIndex = flags.wpaAuthSelection();
     v.wpaEncIndex = flags.wpaCipher;
+    f.m_level = m.level;
+    f.m_wpaEncEnabled = wpaControls(v.encryptionIndex, v.wpaAuthIndex).cipher;
     return f;
 }
 
@@ -95,6 +103,7 @@ NetworkForm NetworkForm::forPrinter(const WifiSettings& r)
     v.wpaAuthIndex = wpaAuth == 1 || wpaAuth == 2 ? wpaAuth : 0;
     v.wpaEncIndex = r.wpaEnc();
     v.encryptionIndex = wpaAuth != 0 ? kWpa : r.encryption();
+    f.m_wpaEncEnabled = wpaControls(v.encryptionIndex, v.wpaAuthIndex).cipher;
     // The key boxes start empty: a printer's keys are not shown.
     return f;
 }
@@ -134,6 +143,7 @@ FormResult NetworkForm::chooseEncryption(int encryption)
     const std::size_t size = m_device == Device::Module ? encryptionItems().size() - 1 : encryptionItems().size();
     if (!within(encryption, size)) return outside("encryption");
     m_v.encryptionIndex = encryption;
+    m_wpaEncEnabled = wpaControls(encryption, m_v.wpaAuthIndex).cipher;
     return std::nullopt;
 }
 
@@ -167,7 +177,18 @@ FormResult NetworkForm::typeWepKey(int key, const std::string& text)
 FormResult NetworkForm::chooseWpaAuthentication(int selection)
 {
     if (!within(selection, wpaAuthenticationItems().size())) return outside("WPA authentication");
+    if (selection == m_v.wpaAuthIndex) return std::nullopt;
     m_v.wpaAuthIndex = selection;
+    // The cipher follows the authentication: a module's at the same position, a printer's
+    // TKIP for WPA-PSK and AES for WPA2-PSK; only a module's WPA2-PSK on firmware 2.0 or
+    // later leaves the choice to the operator.
+    WpaAuthInput in;
+    in.target = m_device == Device::Module ? KeyTarget::ModuleEntry : KeyTarget::PrinterEntry;
+    in.firmwareLevel = static_cast<int>(m_level);
+    in.selection = selection;
+    const WpaAuthResult r = wpaAuthenticationChanged(in);
+    if (r.encryptionSelection) m_v.wpaEncIndex = *r.encryptionSelection;
+    if (r.encryptionEnabled) m_wpaEncEnabled = *r.encryptionEnabled;
     return std::nullopt;
 }
 
@@ -175,7 +196,12 @@ FormResult NetworkForm::chooseWpaEncryption(std::string_view entry)
 {
     const auto at = std::find(m_wpaEncItems.begin(), m_wpaEncItems.end(), entry);
     if (at == m_wpaEncItems.end()) return outside("WPA encryption");
-    m_v.wpaEncIndex = static_cast<int>(at - m_wpaEncItems.begin());
+    const int selection = static_cast<int>(at - m_wpaEncItems.begin());
+    if (selection == m_v.wpaEncIndex) return std::nullopt;
+    if (!m_wpaEncEnabled)
+        return FormRefusal{"the WPA encryption cannot be chosen here",
+                           "it follows the WPA authentication, except WPA2-PSK on a module of firmware 2.0 or later"};
+    m_v.wpaEncIndex = selection;
     return std::nullopt;
 }
 

@@ -3,8 +3,10 @@
 // or a printer selected in the device list. The fill shows the device's settings in the
 // window's lists and boxes; one transition per control changes them. `mst net save` applies
 // its options as the same transitions and saves what the form holds, as "Save..." does.
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wifi/key_entry.h"
@@ -35,6 +37,16 @@ class NetworkForm {
 public:
     enum class Device { Module, Printer };
 
+    // The WPA controls an encryption leaves enabled: WPA Authentication and the WPA key with
+    // WPA, WPA Encryption once a WPA authentication is chosen (the authentication's rule may
+    // take it back).
+    struct WpaControls {
+        bool authentication = false;
+        bool key = false;
+        bool cipher = false;
+    };
+    static WpaControls wpaControls(int encryption, int wpaAuthSelection);
+
     // The fill of a list selection. `bySearch`: the fill the search itself makes for the
     // first module (a WPA module shows no WEP keys, and the raw WEP bits choose the encryption).
     static NetworkForm forModule(const ModuleConfigView& module, bool bySearch);
@@ -47,6 +59,10 @@ public:
     static std::vector<std::string> encryptionItems();     // "None" .. "802.1x"
     static std::vector<std::string> wpaAuthenticationItems();
     const std::vector<std::string>& wpaEncryptionItems() const { return m_wpaEncItems; }
+    bool offersWpaEncryption(std::string_view entry) const
+    {
+        return std::find(m_wpaEncItems.begin(), m_wpaEncItems.end(), entry) != m_wpaEncItems.end();
+    }
     // The four key boxes.
     const std::array<std::string, 4>& keys() const { return m_keys; }
     // The values "Save..." takes: the key in use as its box shows it.
@@ -72,8 +88,13 @@ public:
                              const std::optional<Ipv4>& gateway, const std::optional<Ipv4>& dns);
     FormResult typeTcpPort(long port);
 
+    // WPA Encryption can be chosen (WPA, and a WPA authentication that leaves the choice).
+    bool wpaEncryptionEnabled() const { return m_wpaEncEnabled; }
+
 private:
     Device m_device = Device::Module;
+    ModuleFirmwareLevel m_level = ModuleFirmwareLevel::Level1;
+    bool m_wpaEncEnabled = false;
     WifiValues m_v;
     std::vector<std::string> m_wpaEncItems;
     std::array<std::string, 4> m_keys;

@@ -1,23 +1,34 @@
 // One table of operator actions, run through the Wi-Fi settings window and through
-// `mst wifi set`: the module must receive the same bytes from both (the whole record of a
-// record module, every element write of an element module), or both must refuse. The window
+// `mst wifi set` (`mst net save` in network mode): the module must receive the same bytes
+// from both (the whole record of a record module, every element write of an element module,
+// a network printer's save request, a network module's written elements), or both must refuse. The window
 // runs on a memory view with the module model in-process; mst runs as a program against
 // mst-sim over a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "integration/probe/sim_fixture.h"
+#include "netcfg/device_config.h"
+#include "network_rig.h"
 #include "sim/module_secret_mask.h"
 #include "sim/wifi_module_model.h"
+#include "support/child_process.h"
+#include "support/programs.h"
+#include "support/temp_dir.h"
+#include "ui/enterprise_settings_dlg.h"
 #include "wifi/band_rules.h"
 #include "wifi/country_table.h"
-#include "wifi_window_rig.h"
 
 namespace mst::test {
 namespace {
@@ -27,7 +38,14 @@ using W = CWiFiSettings;
 
 // What the operator does, in the order an operator would use the controls (the order in
 // which mst applies its options).
-enum class Op { Mode, Band, Country, Channel, Encryption, KeyId, KeyFormat, WepKey, Wpa, Cipher, WpaKey, Ssid, Dhcp };
+enum class Op {
+    Mode, Band, Country, Channel, Encryption,
+    // The enterprise window: a run of these is one visit, ended with "Accept".
+    Eap, EapId, EapPassword, CaCert, ClientCert, PrivateKey,
+    KeyId, KeyFormat, WepKey, Wpa, Cipher, WpaKey, Ssid, Dhcp
+};
+
+bool enterpriseOp(Op op) { return op >= Op::Eap && op <= Op::PrivateKey; }
 
 struct Step {
     Op op;
@@ -39,7 +57,11 @@ struct Case {
     const char* name;
     sim::WifiModuleKind kind;
     std::vector<Step> steps;
+    bool refused = false; // both front ends refuse the edit
+    // In network mode: the device the search found (the module kind above is not used).
+    enum class Net { None, Printer, Module } net = Net::None;
 };
+using Net = Case::Net;
 
 // What the module received: the record written, or the element writes in order.
 struct Written {
@@ -73,9 +95,8 @@ bool chooseText(ui::MemoryDialogView& view, int id, const std::string& text)
     return view.selection(id) == i || view.choose(id, i);
 }
 
-bool apply(ui::testing::WifiWindowRig& rig, const Step& s)
+bool apply(ui::MemoryDialogView& v, const Step& s)
 {
-    auto& v = rig.view;
     const auto key = static_cast<std::size_t>(s.key - 1);
     const std::array<int, 4> keyEdits = {W::kKey1, W::kKey2, W::kKey3, W::kKey4};
     const std::array<int, 4> keyFormats = {W::kKeyFormat1, W::kKeyFormat2, W::kKeyFormat3, W::kKeyFormat4};
@@ -99,6 +120,7 @@ bool apply(ui::testing::WifiWindowRig& rig, const Step& s)
     }
     case Op::Encryption: return chooseText(v, W::kEncryption, s.value);
     case Op::KeyId: return chooseText(v, W::kKeyId, "KEY ID " + s.value);
+    default: break;
     case Op::KeyFormat: return chooseText(v, keyFormats[key], s.value);
     case Op::WepKey: return v.isEnabled(keyEdits[key]) && v.type(keyEdits[key], s.value);
     case Op::Wpa: return chooseText(v, W::kWpaAuth, s.value);
@@ -108,6 +130,32 @@ bool apply(ui::testing::WifiWindowRig& rig, const Step& s)
     case Op::Dhcp: return v.isEnabled(W::kDhcp) && (v.isChecked(W::kDhcp) == (s.value == "on") || v.click(W::kDhcp));
     }
     return false;
+}
+
+// The enterprise window opened by its button, the steps made in it, then "Accept".
+bool visitEnterprise(ui::testing::WifiWindowRig& rig, const std::vector<Step>& steps)
+{
+    using E = ui::CEnterpriseSettingsDlg;
+    if (!rig.view.isVisible(W::kEnterprise) || !rig.view.isEnabled(W::kEnterprise)) return false;
+    bool done = true;
+    rig.host.modalDrivers.push_back([&](ui::Dialog&, ui::MemoryDialogView& v) {
+        for (const Step& s : steps) {
+            auto typeInto = [&](int id) { return v.isEnabled(id) && v.type(id, s.value); };
+            bool ok = false;
+            switch (s.op) {
+            case Op::Eap: ok = chooseText(v, E::kMethod, s.value); break;
+            case Op::EapId: ok = typeInto(E::kEapId); break;
+            case Op::EapPassword: ok = typeInto(E::kEapPassword); break;
+            case Op::CaCert: ok = typeInto(E::kCaCert); break;
+            case Op::ClientCert: ok = typeInto(E::kClientCert); break;
+            case Op::PrivateKey: ok = typeInto(E::kPrivateKey); break;
+            default: break;
+            }
+            done = done && ok;
+        }
+        v.click(done ? E::kAccept : E::kCancel);
+    });
+    return rig.view.click(W::kEnterprise) && done;
 }
 
 // mst-sim logs the module's secrets masked: the window's frames go through the same mask, so
@@ -146,12 +194,24 @@ Written throughWindow(const Case& c)
     EXPECT_TRUE(rig.host.messages.empty()) << rig.messageTexts().front();
     rig.link().written.clear();
     Written w;
-    for (const Step& s : c.steps)
-        if (!apply(rig, s)) {
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& s = c.steps[i];
+        bool done = false;
+        if (enterpriseOp(s.op)) {
+            std::size_t end = i;
+            while (end < c.steps.size() && enterpriseOp(c.steps[end].op)) ++end;
+            done = visitEnterprise(rig, std::vector<Step>(c.steps.begin() + static_cast<std::ptrdiff_t>(i),
+                                                          c.steps.begin() + static_cast<std::ptrdiff_t>(end)));
+            i = end - 1;
+        } else {
+            done = apply(rig.view, s);
+        }
+        if (!done) {
             w.refused = true;
             w.why = "step " + std::to_string(static_cast<int>(s.op)) + " " + s.value + " not possible";
             return w;
         }
+    }
     const std::size_t before = rig.host.messages.size();
     rig.view.click(W::kSaveInfo);
     for (std::size_t i = before; i < rig.host.messages.size(); ++i)
@@ -200,19 +260,22 @@ std::vector<std::string> moduleCommands(const std::string& receivedHex)
     return texts;
 }
 
-Written throughMst(const Case& c)
+// The options and secrets-file lines of mst for the steps, in the steps' order.
+void addOptions(const std::vector<Step>& steps, std::vector<std::string>& args, std::string& secrets)
 {
-    SimPrinter sim;
-    EXPECT_TRUE(sim.start(Via::Serial, {"--wifi-module", std::string(sim::wifiModuleKindName(c.kind))}));
-    std::vector<std::string> args{"--json", "wifi", "set"};
-    std::string secrets;
-    for (const Step& s : c.steps) {
+    for (const Step& s : steps) {
         switch (s.op) {
         case Op::Mode: args.insert(args.end(), {"--mode", lower(s.value)}); break;
         case Op::Band: args.insert(args.end(), {"--band", s.value}); break;
         case Op::Country: args.insert(args.end(), {"--country", s.value}); break;
         case Op::Channel: args.insert(args.end(), {"--channel", s.value}); break;
         case Op::Encryption: args.insert(args.end(), {"--encryption", lower(s.value)}); break;
+        case Op::Eap: args.insert(args.end(), {"--eap", lower(s.value)}); break;
+        case Op::EapId: args.insert(args.end(), {"--eap-identity", s.value}); break;
+        case Op::EapPassword: secrets += "eap-password=" + s.value + "\n"; break;
+        case Op::CaCert: args.insert(args.end(), {"--ca-cert", s.value}); break;
+        case Op::ClientCert: args.insert(args.end(), {"--client-cert", s.value}); break;
+        case Op::PrivateKey: args.insert(args.end(), {"--private-key", s.value}); break;
         case Op::KeyId: args.insert(args.end(), {"--key-id", s.value}); break;
         case Op::KeyFormat: args.insert(args.end(), {"--key-format", lower(s.value)}); break;
         case Op::WepKey: secrets += "wep" + std::to_string(s.key) + "=" + s.value + "\n"; break;
@@ -223,6 +286,15 @@ Written throughMst(const Case& c)
         case Op::Dhcp: args.insert(args.end(), {"--dhcp", s.value}); break;
         }
     }
+}
+
+Written throughMst(const Case& c)
+{
+    SimPrinter sim;
+    EXPECT_TRUE(sim.start(Via::Serial, {"--wifi-module", std::string(sim::wifiModuleKindName(c.kind))}));
+    std::vector<std::string> args{"--json", "wifi", "set"};
+    std::string secrets;
+    addOptions(c.steps, args, secrets);
     if (!secrets.empty()) args.insert(args.end(), {"--secrets-file", "-"});
     const std::size_t before = sim.receivedHex("serial").size();
     const RunResult r = sim.mst(args, secrets, {});
@@ -250,6 +322,105 @@ std::string differences(const Bytes& a, const Bytes& b)
     return s;
 }
 
+// ---- Network mode: "Save..." on the device the search found, and mst net save to it. The
+// devices are the simulator's, in-process: the window's on 127.0.0.1 in virtual time, mst's
+// on 127.0.0.2 answered from a thread while mst runs.
+
+const netcfg::Mac kModuleMac{0x00, 0x30, 0xF9, 0x00, 0x00, 0x01};
+constexpr unsigned kPrinterNumber = 3;
+
+// What the device received: a printer's save request as it arrived, or the elements a
+// module's write carried as the module deciphered them.
+std::optional<Bytes> received(const sim::SimulatedPrinters& printers, const sim::SimulatedModules& modules,
+                              const ProtocolSettings& protocol, Net net)
+{
+    if (net == Net::Printer) return printers.printers.front().lastSave();
+    const auto& written = modules.modules.front().lastWritten();
+    if (!written) return std::nullopt;
+    return netcfg::EncodeElements(*written, protocol);
+}
+
+Written netThroughWindow(const Case& c)
+{
+    ui::testing::NetworkRig rig;
+    if (c.net == Net::Module) rig.addModule(kModuleMac);
+    else rig.addPrinter(kPrinterNumber);
+    // A module answers from 127.0.0.1: the operator types its address, as mst is given it.
+    EXPECT_TRUE(c.net == Net::Module ? rig.searchAndTypeModuleAddress() : rig.search());
+    Written w;
+    for (const Step& s : c.steps)
+        if (!apply(*rig.view, s)) {
+            w.refused = true;
+            w.why = "step " + std::to_string(static_cast<int>(s.op)) + " " + s.value + " not possible";
+            return w;
+        }
+    // The notice of a printer save waits for the confirmation.
+    rig.host.modalDrivers.push_back([&](ui::Dialog&, ui::MemoryDialogView& notice) {
+        rig.tick();
+        notice.click(ui::IDOK);
+    });
+    rig.view->click(W::kNetworkSave);
+    if (!rig.host.messages.empty()) {
+        w.refused = true;
+        w.why = rig.host.messages.front().text;
+    }
+    w.record = received(rig.printers, rig.modules, rig.protocol, c.net);
+    if (!w.record && !w.refused) {
+        w.refused = true;
+        w.why = "nothing sent";
+    }
+    return w;
+}
+
+Written netThroughMst(const Case& c)
+{
+    const ProtocolSettings protocol = protocolSettings();
+    sim::SimulatedPrinters printers;
+    sim::SimulatedModules modules;
+    std::string error;
+    EXPECT_TRUE(printers.socket.open({0x7F000002, 0}, error)) << error;
+    EXPECT_TRUE(modules.socket.open({0x7F000002, 0}, error)) << error;
+    if (c.net == Net::Module) {
+        sim::NetworkModule::Identity id;
+        id.mac = kModuleMac;
+        id.model = 0x26;
+        modules.modules.emplace_back(id, ui::testing::moduleConfig(), protocol);
+    } else {
+        printers.printers.emplace_back(sim::simulatedPrinterRecord(kPrinterNumber));
+    }
+    std::atomic<bool> stop{false};
+    std::thread answering([&] {
+        while (!stop) {
+            std::array<pollfd, 2> fds{{{printers.socket.fd(), POLLIN, 0}, {modules.socket.fd(), POLLIN, 0}}};
+            if (::poll(fds.data(), fds.size(), 50) > 0) {
+                printers.pump();
+                modules.pump();
+            }
+        }
+    });
+    std::vector<std::string> args{"--json", "net", "save", "--mac",
+                                  c.net == Net::Module ? "00:30:F9:00:00:01" : "00:1B:0A:00:00:03"};
+    if (c.net == Net::Module) args.insert(args.end(), {"--ip", "10.0.0.7"});
+    std::string secrets;
+    addOptions(c.steps, args, secrets);
+    if (!secrets.empty()) args.insert(args.end(), {"--secrets-file", "-"});
+    args.insert(args.end(), {"--broadcast", "127.0.0.2", "--printer-port", std::to_string(printers.socket.local().port),
+                             "--module-port", std::to_string(modules.socket.local().port)});
+    // In a folder of its own, where a printer save leaves its result log.
+    TempDir dir;
+    std::vector<std::string> shArgs{"-c", "cd '" + dir.path() + "' && exec \"$0\" \"$@\"", programPath("mst")};
+    shArgs.insert(shArgs.end(), args.begin(), args.end());
+    const RunResult r = runWithInput("/bin/sh", shArgs, secrets);
+    stop = true;
+    answering.join();
+    Written w;
+    w.refused = r.exitCode != 0;
+    w.why = r.err;
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2) << r.out << r.err;
+    w.record = received(printers, modules, protocol, c.net);
+    return w;
+}
+
 const std::string kPassphrase = "correct horse battery staple";
 const std::string kRawKey = "00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF";
 
@@ -261,7 +432,7 @@ const Case kCases[] = {
     {"element WEP64 hex key 2", K::Element, {{Op::Encryption, "WEP64"}, {Op::KeyId, "2"}, {Op::WepKey, "0123456789", 2}}},
     {"element WEP128 ascii key", K::Element,
      {{Op::Encryption, "WEP128"}, {Op::KeyFormat, "ASCII", 1}, {Op::WepKey, "abcdefghijklm", 1}}},
-    {"element WPA key too short", K::Element, {{Op::Encryption, "WPA"}, {Op::Wpa, "WPA-PSK"}, {Op::WpaKey, "short"}}},
+    {"element WPA key too short", K::Element, {{Op::Encryption, "WPA"}, {Op::Wpa, "WPA-PSK"}, {Op::WpaKey, "short"}}, true},
     {"QUATECH SSID and channel", K::Quatech, {{Op::Channel, "11"}, {Op::Ssid, "Office"}}},
     {"QUATECH WPA2-PSK TKIP+AES", K::Quatech, {{Op::Wpa, "WPA2-PSK"}, {Op::Cipher, "TKIP+AES"}, {Op::WpaKey, kPassphrase}}},
     {"QUATECH WPA raw key", K::Quatech, {{Op::WpaKey, kRawKey}}},
@@ -274,7 +445,35 @@ const Case kCases[] = {
     {"INC SoftAP", K::Inc, {{Op::Mode, "SoftAP"}, {Op::WpaKey, kPassphrase}}},
     {"INC WEP64 hex", K::Inc, {{Op::Encryption, "WEP64"}, {Op::WepKey, "0123456789", 1}}},
     {"other SSID and WPA key", K::Other, {{Op::Encryption, "WPA"}, {Op::WpaKey, kPassphrase}, {Op::Ssid, "Kind Four"}}},
-    {"other WPA without a key", K::Other, {{Op::Encryption, "WPA"}}},
+    {"other WPA without a key", K::Other, {{Op::Encryption, "WPA"}}, true},
+    {"INC 802.1x PEAP", K::Inc,
+     {{Op::Encryption, "802.1x"}, {Op::Eap, "PEAP"}, {Op::EapId, "operator"}, {Op::EapPassword, "pass word 1"}}},
+    {"QUATECH 802.1x TLS certificates", K::Quatech,
+     {{Op::Encryption, "802.1x"},
+      {Op::Eap, "TLS"},
+      {Op::EapId, "printer-7"},
+      {Op::CaCert, "ca.pem"},
+      {Op::ClientCert, "client.pem"},
+      {Op::PrivateKey, "client.key"}}},
+    {"other 802.1x TTLS", K::Other,
+     {{Op::Encryption, "802.1x"}, {Op::Eap, "TTLS"}, {Op::EapId, "who"}, {Op::EapPassword, "secret"}}},
+    {"element has no enterprise settings", K::Element, {{Op::Encryption, "WPA"}, {Op::Eap, "PEAP"}}, true},
+    {"network printer WPA2-PSK and SSID", K::Element,
+     {{Op::Encryption, "WPA"}, {Op::Wpa, "WPA2-PSK"}, {Op::WpaKey, kPassphrase}, {Op::Ssid, "Dock 4"}}, false, Net::Printer},
+    {"network printer WEP64 key 2", K::Element,
+     {{Op::Encryption, "WEP64"}, {Op::KeyId, "2"}, {Op::WepKey, "0123456789", 2}}, false, Net::Printer},
+    {"network printer adhoc channel 11 DHCP", K::Element,
+     {{Op::Mode, "adhoc"}, {Op::Channel, "11"}, {Op::Dhcp, "on"}}, false, Net::Printer},
+    {"network printer WEP key too short", K::Element, {{Op::Encryption, "WEP64"}, {Op::WepKey, "123", 1}}, true,
+     Net::Printer},
+    {"network module WPA-PSK passphrase", K::Element,
+     {{Op::Encryption, "WPA"}, {Op::Wpa, "WPA-PSK"}, {Op::WpaKey, kPassphrase}, {Op::Ssid, "Yard"}}, false, Net::Module},
+    {"network module cipher follows WPA-PSK", K::Element,
+     {{Op::Encryption, "WPA"}, {Op::Wpa, "WPA-PSK"}, {Op::Cipher, "AES"}}, true, Net::Module},
+    {"network printer WPA-PSK takes TKIP", K::Element,
+     {{Op::Encryption, "WPA"}, {Op::Wpa, "WPA-PSK"}, {Op::WpaKey, kPassphrase}}, false, Net::Printer},
+    {"network module WEP128 ascii", K::Element,
+     {{Op::Encryption, "WEP128"}, {Op::KeyFormat, "ASCII", 1}, {Op::WepKey, "abcdefghijklm", 1}}, false, Net::Module},
 };
 
 class WindowAndMstAgree : public ::testing::TestWithParam<Case> {};
@@ -282,15 +481,16 @@ class WindowAndMstAgree : public ::testing::TestWithParam<Case> {};
 TEST_P(WindowAndMstAgree, SameBytesOrBothRefuse)
 {
     const Case& c = GetParam();
-    const Written window = throughWindow(c);
-    const Written cli = throughMst(c);
+    const Written window = c.net == Net::None ? throughWindow(c) : netThroughWindow(c);
+    const Written cli = c.net == Net::None ? throughMst(c) : netThroughMst(c);
     ASSERT_EQ(window.refused, cli.refused) << "window: " << window.why << "; mst: " << cli.why;
+    EXPECT_EQ(window.refused, c.refused) << "window: " << window.why << "; mst: " << cli.why;
     if (window.refused) {
         EXPECT_FALSE(cli.record) << "mst wrote a record it refused";
         EXPECT_TRUE(cli.elementWrites.empty()) << "mst wrote elements it refused";
         return;
     }
-    if (c.kind == K::Element) {
+    if (c.kind == K::Element && c.net == Net::None) {
         EXPECT_EQ(window.elementWrites, cli.elementWrites);
     } else {
         ASSERT_TRUE(window.record);
