@@ -1,7 +1,8 @@
 // The network search's handler against 256 simulated modules and 199 simulated printers on
 // 127.0.0.1 (the simulator runs on a thread of its own, in real time): the handler's wall time
 // as a ratio to the module exchange's 2-second window (the goal is at most 1.05), the CPU the
-// handler's thread used, and the CPU of decoding the modules' replies alone.
+// handler's thread used, and the CPU of decoding the modules' replies alone. The figures are
+// printed in the lines scripts/bench.sh collects.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/figure.h"
 #include "core/clock.h"
 #include "core/protocol_settings.h"
 #include "netcfg/config_exchange.h"
@@ -28,6 +30,8 @@ using namespace mst::netcfg;
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kModules = 256;
 constexpr int kPrinters = 199;
+// The handler ends within 5 % of the module exchange's window.
+const mst::bench::Goal kWindowGoal = mst::bench::atMost(1.05);
 
 double threadCpuMs()
 {
@@ -115,6 +119,7 @@ void BM_SearchHandler(benchmark::State& state)
         wallMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         if (r.failure != BroadcastFailure::None) {
             state.SkipWithError(r.message.c_str());
+            mst::bench::printFigure("search_handler_vs_window", std::nullopt, kWindowGoal);
             return;
         }
         session.deliverHeld();
@@ -129,6 +134,8 @@ void BM_SearchHandler(benchmark::State& state)
     state.counters["handler_cpu_ms"] = cpuMs / runs;
     state.counters["modules"] = static_cast<double>(modules) / runs;
     state.counters["printers"] = static_cast<double>(printers) / runs;
+    mst::bench::printFigure("search_handler_vs_window", wallMs / runs / kModuleSearchWindowMs, kWindowGoal);
+    mst::bench::printFigure("search_handler_cpu_ms", cpuMs / runs, {}, 1);
 }
 BENCHMARK(BM_SearchHandler)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
