@@ -18,7 +18,7 @@ fi
 windows=(about wifi wifi-network info-0 info-1 info-2 info-3 info-4 info-5 progress-0 progress-1
          progress-101 progress-102 progress-103 progress-104 progress-105
          enterprise-2 enterprise-3 enterprise-4 advanced-options advanced-options-zpl
-         font-selection font-id)
+         font-selection font-id font-download usb-wait)
 
 app_pid=""
 sim_pid=""

@@ -3,22 +3,27 @@
 // tenth of its length, at most 1024 bytes; the fonts in the printer's flash are listed with
 // its memory figures and deleted one by one. Font files are read chunk by chunk, never held
 // whole in memory.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/printer_session.h"
 #include "printer/emulation.h"
+#include "printer/font_check.h"
 #include "printer/font_download.h"
 #include "printer/font_files.h"
 #include "printer/font_texts.h"
@@ -147,10 +152,62 @@ struct SendOutcome {
     ExitCode code = ExitCode::Ok;
     EmulationKind emulation = EmulationKind::Cpcl;
     double seconds = 0;
+    // The printer's row of the font after the download; nothing for a RAM font (never listed).
+    std::optional<PrinterFontEntry> listed;
 };
 
-// Opens the printer and sends `stream` to it.
-SendOutcome sendToPrinter(const GlobalOptions& g, FontStreamSource& stream, const std::string& path)
+// SIGINT and SIGTERM during a download: the handler only notes the signal; the send loop
+// stops before its next chunk, so the printer is never handed half a chunk.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void noteStopSignal(int signal) { g_stopSignal = signal; }
+
+class StopSignals {
+public:
+    StopSignals()
+    {
+        g_stopSignal = 0;
+        struct sigaction action{};
+        action.sa_handler = noteStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, &m_oldInt);
+        ::sigaction(SIGTERM, &action, &m_oldTerm);
+    }
+    ~StopSignals()
+    {
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction m_oldInt{};
+    struct sigaction m_oldTerm{};
+};
+
+// Ends the program by `signal` with its default action, as a program that did not catch it
+// would: a shell sees 128 + the signal (130 for SIGINT) and a loop around mst stops.
+[[noreturn]] void endBySignal(int signal)
+{
+    std::fflush(nullptr);
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal);
+    std::_Exit(128 + signal); // not reached: the default action ends the process
+}
+
+// Opens the printer and sends `stream` to it; then, for a flash font, reads the printer's
+// font list to see that it holds the font. SIGINT or SIGTERM stops the sending: the failure
+// is reported and the program ends by that signal.
+SendOutcome sendToPrinter(const GlobalOptions& g, FontStreamSource& stream, const std::string& path,
+                          const SentFont& font)
 {
     SendOutcome out;
     const UiLanguage lang = processUiLanguage();
@@ -158,28 +215,70 @@ SendOutcome sendToPrinter(const GlobalOptions& g, FontStreamSource& stream, cons
     if ((out.code = openFontPrinter(g, session, out.emulation)) != ExitCode::Ok) return out;
     ProgressBar bar(!g.json && ::isatty(STDERR_FILENO) == 1);
     const auto start = std::chrono::steady_clock::now();
-    const FontSendResult sent =
-        sendFontStream(session.link(), session.clock(), stream, [&bar](int percent) { bar.show(percent); });
+    FontSendResult sent;
+    int stopSignal = 0;
+    {
+        const StopSignals signals;
+        sent = sendFontStream(
+            session.link(), session.clock(), stream, [&bar](int percent) { bar.show(percent); },
+            [] { return g_stopSignal != 0; });
+        stopSignal = g_stopSignal;
+    }
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     bar.finish();
     const std::string linkError = session.link().lastError();
-    session.close();
     const std::string progress = std::to_string(sent.sentBytes) + " of " + std::to_string(stream.size()) + " bytes";
+    if (stopSignal != 0) {
+        session.close();
+        const bool sentSome = sent.sentBytes > 0;
+        reportFailure(g, ExitCode::Failed,
+                      (sentSome ? fonttext::kDownloadStopped : fonttext::kDownloadStoppedBeforeSending).in(lang),
+                      std::string(stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + " stopped the download after " +
+                          progress + (sentSome ? "; the printer holds an incomplete font" : "; nothing was sent"));
+        endBySignal(stopSignal);
+    }
     switch (sent.status) {
     case FontSend::Sent: break;
     case FontSend::LinkFailed:
+        session.close();
         out.code = reportFailure(g, ExitCode::Failed, fonttext::kSendingError.in(lang),
                                  "the printer stopped taking the stream after " + progress +
                                      (linkError.empty() ? "" : ": " + linkError) +
                                      "; it holds an incomplete font: download it again");
-        break;
+        return out;
     case FontSend::SourceFailed:
     case FontSend::Empty:
+    case FontSend::Stopped:
+        session.close();
         out.code = reportFailure(g, ExitCode::File, fonttext::kReadFileSizeError.in(lang),
                                  path + " changed or vanished while it was sent (" + progress + " sent)");
+        return out;
+    }
+
+    const FontCheckResult check = checkSentFont(session.link(), session.clock(), out.emulation, font);
+    session.close();
+    switch (check.status) {
+    case FontCheck::Stored: out.listed = check.listed; break;
+    case FontCheck::NotChecked: break;
+    case FontCheck::NotStored:
+        out.code = reportFailure(g, ExitCode::Failed, fill(fonttext::kFontNotStored, font.name),
+                                 fontCheckDetail(check, font, UiLanguage::English));
+        break;
+    case FontCheck::ReadFailed: {
+        const fonttext::FontMessage m = fonttext::fontReadMessage(check.read);
+        const ExitCode code = check.read == FontRead::NoResponse      ? ExitCode::NoResponse
+                              : check.read == FontRead::InvalidSyntax ? ExitCode::BadReply
+                                                                      : ExitCode::Failed;
+        out.code = reportFailure(g, code, m.text.in(lang), fontCheckDetail(check, font, UiLanguage::English));
         break;
     }
+    }
     return out;
+}
+
+SentFont sentFontOf(const FontFileStream& s)
+{
+    return {s.fontNumber(), s.target(), s.fontName(), s.fontSize()};
 }
 
 void addStreamFields(ordered_json& j, const std::string& file, const FontFileStream& s)
@@ -201,9 +300,18 @@ ordered_json sentJson(const GlobalOptions& g, EmulationKind emulation, const std
     return j;
 }
 
+ordered_json fontJson(const PrinterFontEntry& f, EmulationKind emulation)
+{
+    // CPCL printers number no fonts: their rows carry none.
+    return {{"number", emulation == EmulationKind::Zpl ? ordered_json(f.number) : ordered_json()},
+            {"name", f.name},
+            {"size", f.size}};
+}
+
 void printSent(const GlobalOptions& g, ordered_json j, const SendOutcome& sent)
 {
     j["seconds"] = sent.seconds;
+    j["listed"] = sent.listed ? fontJson(*sent.listed, sent.emulation) : ordered_json();
     if (g.json) {
         printJson(j);
         return;
@@ -212,6 +320,9 @@ void printSent(const GlobalOptions& g, ordered_json j, const SendOutcome& sent)
                 j["font"].get<std::string>().c_str(), j["number"].get<int>(), j["memory"].get<std::string>().c_str(),
                 std::string(emulationName(sent.emulation)).c_str(), g.port.c_str(), j["bytes"].dump().c_str(),
                 sent.seconds);
+    if (sent.listed)
+        std::printf("the printer lists %s with %lld bytes\n", sent.listed->name.c_str(),
+                    static_cast<long long>(sent.listed->size));
 }
 
 ExitCode runDownload(const GlobalOptions& g, const StreamOptions& o)
@@ -224,7 +335,7 @@ ExitCode runDownload(const GlobalOptions& g, const StreamOptions& o)
         const FontFileWrite written = writeFontStreamFile(*font.stream, o.tfd);
         if (written.status != FontFileStatus::Ok) return fileFailure(g, written.status, o.tfd, written.detail);
     }
-    const SendOutcome sent = sendToPrinter(g, *font.stream, o.file);
+    const SendOutcome sent = sendToPrinter(g, *font.stream, o.file, sentFontOf(*font.stream));
     if (sent.code != ExitCode::Ok) return sent.code;
     ordered_json j = sentJson(g, sent.emulation, o.file, *font.stream);
     j["tfd"] = o.tfd.empty() ? ordered_json() : ordered_json(o.tfd);
@@ -236,7 +347,7 @@ ExitCode runSend(const GlobalOptions& g, const std::string& path)
 {
     FontFileOpen tfd = openTfdFile(path);
     if (tfd.status != FontFileStatus::Ok) return fileFailure(g, tfd.status, path, tfd.detail);
-    const SendOutcome sent = sendToPrinter(g, *tfd.stream, path);
+    const SendOutcome sent = sendToPrinter(g, *tfd.stream, path, sentFontOf(*tfd.stream));
     if (sent.code != ExitCode::Ok) return sent.code;
     printSent(g, sentJson(g, sent.emulation, path, *tfd.stream), sent);
     return ExitCode::Ok;
@@ -298,7 +409,7 @@ ExitCode runList(const GlobalOptions& g)
         j["port"] = g.port;
         j["emulation"] = std::string(emulationName(emulation));
         ordered_json fonts = ordered_json::array();
-        for (const PrinterFontEntry& f : read.fonts) fonts.push_back({{"name", f.name}, {"size", f.size}});
+        for (const PrinterFontEntry& f : read.fonts) fonts.push_back(fontJson(f, emulation));
         j["fonts"] = std::move(fonts);
         j["used"] = figure(read.memory.usedBytes);
         j["free"] = figure(read.memory.freeBytes);
@@ -317,31 +428,59 @@ ExitCode runList(const GlobalOptions& g)
     return ExitCode::Ok;
 }
 
-ExitCode runDelete(const GlobalOptions& g, const std::string& name)
+struct DeleteOptions {
+    std::string name;
+    std::optional<int> number;
+};
+
+ExitCode runDelete(const GlobalOptions& g, const DeleteOptions& o)
 {
     const UiLanguage lang = processUiLanguage();
+    if (o.name.empty() == !o.number)
+        return reportFailure(g, ExitCode::Usage, "mst font delete takes a font's NAME or --number N, not both",
+                             "mst font list shows the fonts the printer holds, with their numbers");
     PrinterSession session(SystemClock::instance());
     EmulationKind emulation = EmulationKind::Cpcl;
     if (const ExitCode rc = openFontPrinter(g, session, emulation); rc != ExitCode::Ok) return rc;
+    if (o.number && emulation != EmulationKind::Zpl) {
+        session.close();
+        return reportFailure(g, ExitCode::Usage, "--number deletes a font of a ZPL printer",
+                             "a CPCL printer numbers no fonts: give the font's name");
+    }
     // The font is looked up in the printer's list first: a ZPL printer deletes by number, and a
     // name the printer does not hold is an error rather than a command that does nothing.
     PrinterFontRead read;
     if (const ExitCode rc = readFonts(g, session, emulation, read); rc != ExitCode::Ok) return rc;
-    const auto entry =
-        std::find_if(read.fonts.begin(), read.fonts.end(), [&](const PrinterFontEntry& f) { return f.name == name; });
-    if (entry == read.fonts.end()) {
+    std::vector<PrinterFontEntry> matches;
+    std::copy_if(read.fonts.begin(), read.fonts.end(), std::back_inserter(matches), [&](const PrinterFontEntry& f) {
+        return o.number ? f.number == *o.number : f.name == o.name;
+    });
+    const std::string named = o.number ? "number " + std::to_string(*o.number) : o.name;
+    if (matches.empty()) {
         session.close();
-        return reportFailure(g, ExitCode::Failed, "no font " + name + " in the printer",
+        return reportFailure(g, ExitCode::Failed, "no font " + named + " in the printer",
                              "mst font list shows the fonts the printer holds");
     }
+    if (matches.size() > 1) {
+        // Deleting by a name two fonts share would delete whichever the printer finds first.
+        session.close();
+        std::string numbers;
+        for (std::size_t i = 0; i < matches.size(); ++i)
+            numbers += (i == 0 ? "" : i + 1 == matches.size() ? " and " : ", ") + std::to_string(matches[i].number);
+        return reportFailure(g, ExitCode::Usage,
+                             std::to_string(matches.size()) + " fonts in the printer are named " + named +
+                                 ": numbers " + numbers,
+                             "mst font delete --number N deletes the one of that number");
+    }
+    const auto entry = matches.begin();
     const FontDelete deleted = deletePrinterFont(session.link(), emulation, *entry);
     const std::string linkError = session.link().lastError();
     session.close();
     if (deleted != FontDelete::Sent) {
         const fonttext::FontMessage m = fonttext::fontDeleteMessage(deleted);
-        return reportFailure(g, ExitCode::Failed, fill(m.text, name),
+        return reportFailure(g, ExitCode::Failed, fill(m.text, entry->name),
                              deleted == FontDelete::InvalidName
-                                 ? "the name holds a blank or a control character"
+                                 ? "the name begins or ends with a blank or holds a control character"
                                  : "the delete command could not be written" + (linkError.empty() ? "" : ": " + linkError));
     }
     // The figures after the delete, as the font manager window counts them.
@@ -353,7 +492,7 @@ ExitCode runDelete(const GlobalOptions& g, const std::string& name)
         ordered_json j;
         j["port"] = g.port;
         j["emulation"] = std::string(emulationName(emulation));
-        j["deleted"] = {{"name", entry->name}, {"size", entry->size}};
+        j["deleted"] = fontJson(*entry, emulation);
         j["used"] = figure(usedBytes);
         j["free"] = figure(freeBytes);
         printJson(j);
@@ -400,10 +539,11 @@ const RegisterCommand kRegisterFont("font", [](CLI::App& app, GlobalOptions& g, 
     bld->add_option("-o,--output", build->tfd, "the .tfd file to write")->required();
     bld->callback([&g, &exitCode, build] { exitCode = runBuild(g, *build); });
 
-    auto name = std::make_shared<std::string>();
-    auto* del = font->add_subcommand("delete", "delete a font from the printer's flash by the name the list shows");
-    del->add_option("NAME", *name, "the font's name as mst font list shows it")->required();
-    del->callback([&g, &exitCode, name] { exitCode = runDelete(g, *name); });
+    auto doomed = std::make_shared<DeleteOptions>();
+    auto* del = font->add_subcommand("delete", "delete a font from the printer's flash by the name or number the list shows");
+    del->add_option("NAME", doomed->name, "the font's name as mst font list shows it (quoted when it holds a blank)");
+    del->add_option("--number", doomed->number, "the font's number as mst font list shows it (ZPL printers)");
+    del->callback([&g, &exitCode, doomed] { exitCode = runDelete(g, *doomed); });
     for (CLI::App* sub : {list, dl, send, bld, del}) sub->fallthrough();
 });
 

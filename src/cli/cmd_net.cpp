@@ -12,7 +12,7 @@
 #include "cli/command.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
-#include "cli/net_save_options.h"
+#include "cli/wifi_options.h"
 #include "cli/netcfg_json.h"
 #include "core/clock.h"
 #include "core/protocol_settings.h"
@@ -24,6 +24,7 @@
 #include "netcfg/readable_watch.h"
 #include "platform/shared_status.h"
 #include "wifi/key_entry.h"
+#include "wifi/wifi_flags.h"
 
 namespace mst::cli {
 namespace {
@@ -172,9 +173,9 @@ wifi::Ipv4 octets(uint32_t a)
 }
 
 // What the window shows for a printer after its list entry is selected.
-NetworkSaveValues printerValues(const wifi::WifiSettings& r)
+wifi::WifiValues printerValues(const wifi::WifiSettings& r)
 {
-    NetworkSaveValues v;
+    wifi::WifiValues v;
     v.macText = r.macText();
     v.ssid = r.ssid();
     v.dhcp = r.dhcp();
@@ -199,9 +200,9 @@ NetworkSaveValues printerValues(const wifi::WifiSettings& r)
 // What the window shows for a module after its list entry is selected; the IP is the
 // module's own address (the window shows where it answered from, which differs behind NAT or
 // with DHCP: `--ip` says which to write).
-NetworkSaveValues moduleValues(const DeviceConfig& c)
+wifi::WifiValues moduleValues(const DeviceConfig& c)
 {
-    NetworkSaveValues v;
+    wifi::WifiValues v;
     v.macText = moduleMacText(c.mac);
     v.ssid = zeroFilledText(c.ssid);
     v.dhcp = (c.options & 0x08) != 0;
@@ -209,14 +210,14 @@ NetworkSaveValues moduleValues(const DeviceConfig& c)
     v.subnet = octets(c.subnetMask);
     v.gateway = octets(c.gateway);
     v.dns = octets(c.dnsServer);
-    const uint32_t f = c.wifiFlags;
-    v.modeIndex = static_cast<int>(f & 0x0F);
-    v.channelIndex = std::max(0, static_cast<int>(f >> 4 & 0x0F) - 1);
-    v.encryptionIndex = wifi::hasWpaKind(f) ? 3 : wifi::wepKind(f);
-    v.authIndex = static_cast<int>(f >> 14 & 0x03);
-    v.keyIndex = wifi::keyInUse(f);
-    v.wpaAuthIndex = static_cast<int>(f >> 17 & 0x03);
-    v.wpaEncIndex = static_cast<int>(f >> 19 & 0x03);
+    const wifi::WifiFlags f = wifi::WifiFlags::unpack(c.wifiFlags);
+    v.modeIndex = f.mode;
+    v.channelIndex = std::max(0, f.channel - 1);
+    v.encryptionIndex = f.wpaMode != 0 ? 3 : f.wep();
+    v.authIndex = f.authIndex;
+    v.keyIndex = f.keyIndex;
+    v.wpaAuthIndex = f.wpaAuthSelection();
+    v.wpaEncIndex = f.wpaCipher;
     v.wpaKey = zeroFilledText(c.wpaPassphrase);
     v.tcpPort = c.ports[0].localPort();
     return v;
@@ -248,7 +249,7 @@ ExitCode exitCodeOf(ModuleWriteCode code)
 
 // A WEP key given for a module goes into its key slot (what the window's key edit does); the
 // slots of the WEP kind chosen.
-std::optional<std::string> storeModuleKeys(DeviceConfig& c, const Secrets& secrets, const NetworkSaveValues& v)
+std::optional<std::string> storeModuleKeys(DeviceConfig& c, const WifiSecrets& secrets, const wifi::WifiValues& v)
 {
     const bool wep = v.encryptionIndex == 1 || v.encryptionIndex == 2;
     for (int k = 1; k <= 4 && wep; ++k) {
@@ -268,13 +269,15 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
     if (!parseMac(o.mac))
         return reportFailure(g, ExitCode::Usage, name + ": --mac takes six hexadecimal pairs",
                              "such as 00:30:F9:00:00:01 (colons may be left out)");
-    Secrets secrets;
+    // Everything the command line says is checked before the search takes its seconds.
+    if (auto bad = checkNetSaveOptions(o.settings)) return reportFailure(g, ExitCode::Usage, name + ": " + *bad, "");
+    WifiSecrets secrets;
     if (!o.settings.secretsFile.empty()) {
-        std::string error;
-        bool unreadable = false;
-        auto read = readSecrets(o.settings.secretsFile, error, unreadable);
-        if (!read) return reportFailure(g, unreadable ? ExitCode::File : ExitCode::Usage, name + ": " + error, "");
-        secrets = std::move(*read);
+        if (auto refusal = readWifiSecrets(o.settings.secretsFile, secrets))
+            return reportFailure(g, refusal->code, name + ": " + refusal->message, refusal->detail);
+        if (secrets.eapPassword)
+            return reportFailure(g, ExitCode::Usage, name + ": the secret eap-password is not taken here",
+                                 "a network device takes wep1..wep4 and wpa");
     }
     Search s;
     if (auto failed = search(o.net, g, s, "save")) return *failed;
@@ -290,7 +293,7 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
 
     if (entry.kind == DeviceKind::Module) {
         FoundModule& m = session.devices().module(entry.index);
-        NetworkSaveValues v = moduleValues(m.config);
+        wifi::WifiValues v = moduleValues(m.config);
         const bool level3 = m.header.version(2) >= 2;
         if (auto bad = applyNetSaveOptions(o.settings, secrets, true, level3, v))
             return reportFailure(g, ExitCode::Usage, name + ": " + *bad, "");
@@ -298,7 +301,7 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
         // held to the same lengths. A module takes a WPA key of up to 64 characters.
         if (v.wpaKey.size() > 64)
             return reportFailure(g, ExitCode::Usage, name + ": the WPA key may have at most 64 characters", "");
-        NetworkSaveValues probe = v;
+        wifi::WifiValues probe = v;
         probe.wpaKey.clear();
         if (!secrets.wep[static_cast<std::size_t>(std::clamp(v.keyIndex, 0, 3))]) probe.encryptionIndex = 0;
         if (auto refused = checkPrinterSave(probe))
@@ -316,7 +319,7 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
         out["ip"] = ipv4Text(m.config.replyAddress);
     } else {
         const ListedPrinter& p = session.devices().printer(entry.index);
-        NetworkSaveValues v = printerValues(p.record);
+        wifi::WifiValues v = printerValues(p.record);
         if (auto bad = applyNetSaveOptions(o.settings, secrets, false, false, v))
             return reportFailure(g, ExitCode::Usage, name + ": " + *bad, "");
         const PrinterSaveStart start = session.startPrinterSave(*position, v);

@@ -13,7 +13,7 @@
 #include "cli/netcfg_json.h"
 #include "core/bytes.h"
 #include "core/protocol_settings.h"
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 #include "netcfg/config_exchange.h"
 #include "netcfg/device_config.h"
 

@@ -148,14 +148,14 @@ ExitCode runSet(const GlobalOptions& g, const OptionsRequest& req)
     PrinterSession session(SystemClock::instance());
     EmulationKind emulation = EmulationKind::EscPos;
     if (const ExitCode rc = openForOptions(g, session, emulation); rc != ExitCode::Ok) return rc;
-    if (req.direction && emulation != EmulationKind::Zpl)
+    if (req.direction && !offeredAdvancedOptions(emulation, 0).direction)
         return refuseForEmulation(g, session, "The print direction", emulation,
                                   "the print direction is set on ZPL printers only");
     if (req.touchesModelOptions()) {
-        // RX-F6 has neither margins, density nor print direction (the window hides them).
+        // The model decides the rest (an RX-F6 has neither margins, density nor direction).
         int model = 0;
         if (queryModel(session.link(), session.clock(), emulation, model) == ModelQuery::Ok &&
-            model == kRxF6ModelIndex) {
+            !offeredAdvancedOptions(emulation, model).margins) {
             session.close();
             return reportFailure(g, ExitCode::Usage,
                                  "An RX-F6 printer has no margin, density or print direction option; nothing was sent",
@@ -221,10 +221,10 @@ const RegisterCommand kRegisterOptions("options", [](CLI::App& app, GlobalOption
         ->check(range(0, kLanguageCount - 1));
     set->add_option("--auto-error-clear", req->autoErrorClear, "0 off, 1 on")->check(range(0, kAutoErrorClearCount - 1));
     set->add_option("--peeler", req->peeler, "0 using the peeler, 1 not using it")->check(range(0, kPeelerCount - 1));
-    set->add_option("--left-margin", req->leftMargin, "dots, -127..127 (8 dots = 1 mm)")->check(range(-127, 127));
-    set->add_option("--tof-margin", req->tofMargin, "dots, -127..127")->check(range(-127, 127));
-    set->add_option("--top-margin", req->topMargin, "dots, -127..127")->check(range(-127, 127));
-    set->add_option("--density", req->density, "the density (tone), -127..127")->check(range(-127, 127));
+    set->add_option("--left-margin", req->leftMargin, "dots, -127..127 (8 dots = 1 mm)")->check(range(kSignedOptionMin, kSignedOptionMax));
+    set->add_option("--tof-margin", req->tofMargin, "dots, -127..127")->check(range(kSignedOptionMin, kSignedOptionMax));
+    set->add_option("--top-margin", req->topMargin, "dots, -127..127")->check(range(kSignedOptionMin, kSignedOptionMax));
+    set->add_option("--density", req->density, "the density (tone), -127..127")->check(range(kSignedOptionMin, kSignedOptionMax));
     set->add_option("--direction", req->direction, "N normal, I inverted (ZPL printers)")
         ->check(CLI::IsMember({"N", "I"}));
     set->callback([&g, &exitCode, req] { exitCode = runSet(g, *req); });

@@ -10,7 +10,8 @@
 #include "cli/printer_session.h"
 #include "cli/wifi_options.h"
 #include "wifi/country_table.h"
-#include "wifi/module_port.h"
+#include "module/module_port.h"
+#include "wifi/module_record_fill.h"
 #include "wifi/module_texts.h"
 
 namespace mst::cli {
@@ -26,35 +27,13 @@ constexpr uint32_t kOpenSettleMs = 500;
 
 ExitCode runGet(const GlobalOptions& g, bool showSecrets)
 {
-    const UiLanguage lang = processUiLanguage();
     ModuleSession session(SystemClock::instance());
     if (const ExitCode rc = session.open(g); rc != ExitCode::Ok) return rc;
-    if (session.kind() == ModuleKind::Sollae) {
-        const wifi::ModuleInfoResult info = wifi::queryModuleInfo(session.channel());
-        wifi::WifiState state;
-        const wifi::ElementReadResult read = wifi::readElementModule(session.channel(), state);
-        session.close();
-        if (read.outcome != wifi::ElementReadOutcome::Complete)
-            return reportFailure(g, read.outcome == wifi::ElementReadOutcome::NoReply ? ExitCode::NoResponse : ExitCode::BadReply,
-                                 read.message(),
-                                 read.outcome == wifi::ElementReadOutcome::NoReply
-                                     ? "the module stopped answering while its settings were read"
-                                     : "the module refused a read or answered something that is not an element");
-        return static_cast<ExitCode>(printSettings(
-            g, moduleJson(session, info.level), elementSettingsJson(state, state.macText, showSecrets)));
-    }
-    const wifi::RecordReadResult read = wifi::readRecordModule(session.channel(), lang);
-    session.close();
-    switch (read.outcome) {
-    case wifi::RecordReadOutcome::Read: break;
-    case wifi::RecordReadOutcome::NothingReceived:
-        return reportFailure(g, ExitCode::NoResponse, read.message()->in(lang), "the module did not answer the record read");
-    case wifi::RecordReadOutcome::SyntaxError:
-        return reportFailure(g, ExitCode::BadReply, read.message()->in(lang),
-                             "the module's answer is not a settings record");
-    }
-    return static_cast<ExitCode>(
-        printSettings(g, moduleJson(session, std::nullopt), recordSettingsJson(read.record, session.kind(), showSecrets)));
+    nlohmann::ordered_json module;
+    nlohmann::ordered_json settings;
+    nlohmann::ordered_json revealed;
+    if (const ExitCode rc = readWifiSettings(g, session, module, settings, revealed); rc != ExitCode::Ok) return rc;
+    return static_cast<ExitCode>(printSettings(g, module, showSecrets ? revealed : settings));
 }
 
 void printDone(const GlobalOptions& g, const ModuleSession& session, const char* key, std::string_view text)
@@ -168,6 +147,44 @@ const RegisterCommand kRegisterWifi("wifi", [](CLI::App& app, GlobalOptions& g, 
 });
 
 } // namespace
+
+ExitCode readWifiSettings(const GlobalOptions& g, ModuleSession& session, nlohmann::ordered_json& module,
+                          nlohmann::ordered_json& settings, nlohmann::ordered_json& revealed)
+{
+    const UiLanguage lang = processUiLanguage();
+    if (session.kind() == ModuleKind::Sollae) {
+        const wifi::ModuleInfoResult info = wifi::queryModuleInfo(session.channel());
+        wifi::WifiState state;
+        const wifi::ElementReadResult read = wifi::readElementModule(session.channel(), state);
+        session.close();
+        if (read.outcome != wifi::ElementReadOutcome::Complete)
+            return reportFailure(g, read.outcome == wifi::ElementReadOutcome::NoReply ? ExitCode::NoResponse : ExitCode::BadReply,
+                                 read.message(),
+                                 read.outcome == wifi::ElementReadOutcome::NoReply
+                                     ? "the module stopped answering while its settings were read"
+                                     : "the module refused a read or answered something that is not an element");
+        module = moduleJson(session, info.level);
+        settings = elementSettingsJson(state, state.macText, false);
+        revealed = elementSettingsJson(state, state.macText, true);
+        return ExitCode::Ok;
+    }
+    const wifi::RecordReadResult read = wifi::readRecordModule(session.channel(), lang);
+    session.close();
+    switch (read.outcome) {
+    case wifi::RecordReadOutcome::Read: break;
+    case wifi::RecordReadOutcome::NothingReceived:
+        return reportFailure(g, ExitCode::NoResponse, read.message()->in(lang), "the module did not answer the record read");
+    case wifi::RecordReadOutcome::SyntaxError:
+        return reportFailure(g, ExitCode::BadReply, read.message()->in(lang),
+                             "the module's answer is not a settings record");
+    }
+    module = moduleJson(session, std::nullopt);
+    // The record as the window fills it (an INC key of 26 spaces is no key).
+    const wifi::WifiSettings filled = wifi::fillFromRecord(read.record, session.kind(), lang).record;
+    settings = recordSettingsJson(filled, session.kind(), false);
+    revealed = recordSettingsJson(filled, session.kind(), true);
+    return ExitCode::Ok;
+}
 
 // ---- The module session
 

@@ -11,8 +11,8 @@
 #include "core/clock.h"
 #include "core/protocol_settings.h"
 #include "link/link_factory.h"
-#include "wifi/module_channel.h"
-#include "wifi/module_read_flow.h"
+#include "module/module_channel.h"
+#include "module/module_read_flow.h"
 
 namespace mst::cli {
 
@@ -65,6 +65,21 @@ nlohmann::ordered_json recordSettingsJson(const wifi::WifiSettings& record, wifi
 // An element module's settings under the record's names (the module keeps no record): what
 // the window shows after a read. `macText` from the information block (empty: not read).
 nlohmann::ordered_json elementSettingsJson(const wifi::WifiState& state, const std::string& macText, bool showSecrets);
+
+// mst wifi get's read on an open session (closed when done). Ok with the module, its settings
+// (keys as their length) and the same with the keys as the module reports them; otherwise the
+// failure has been reported.
+ExitCode readWifiSettings(const GlobalOptions& g, ModuleSession& session, nlohmann::ordered_json& module,
+                          nlohmann::ordered_json& settings, nlohmann::ordered_json& revealed);
+
+struct WifiEdit;
+// mst wifi set's save on an open session: the module read, the edit made by the window's rules
+// and written as "Save Wi-Fi Information" writes it. Ok with what set prints in `module` and
+// `settings`; otherwise the failure has been reported and the session closed. Without `write`
+// it stops after the window's rules have taken the edit (a refusal is reported as set reports
+// it) and writes nothing.
+ExitCode saveWifiEdit(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit, nlohmann::ordered_json& module,
+                      nlohmann::ordered_json& settings, bool write);
 
 // The settings as get and set print them: the JSON object, or "NAME: value" lines.
 int printSettings(const GlobalOptions& g, const nlohmann::ordered_json& module, const nlohmann::ordered_json& settings);

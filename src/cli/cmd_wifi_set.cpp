@@ -6,9 +6,10 @@
 
 #include "cli/cmd_wifi.h"
 #include "cli/failure.h"
+#include "cli/wifi_json_merge.h"
 #include "cli/wifi_options.h"
 #include "wifi/key_entry.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 
 namespace mst::cli {
 namespace {
@@ -48,7 +49,7 @@ std::string storedKeyText(const wifi::WepKey<N>& key, wifi::KeyFormat format)
 
 // An element module's save as the window makes it from what the read showed.
 std::optional<WifiRefusal> planElementSave(const wifi::WifiState& st, wifi::ModuleFirmwareLevel level, const WifiEdit& e,
-                                           wifi::ElementSaveValues& v)
+                                           wifi::WifiValues& v)
 {
     const bool withWpa = st.wpaSupport == wifi::WpaSupport::With;
     const int firmware = static_cast<int>(level);
@@ -83,10 +84,11 @@ std::optional<WifiRefusal> planElementSave(const wifi::WifiState& st, wifi::Modu
         if (*e.channel > 14) return refuse("the module offers the channels 1 to 14", "");
         v.channelIndex = *e.channel - 1;
     }
+    const auto encryptions = wifi::wifiEncryptionList(!withWpa);
+    // A module without WPA elements offers three entries, whatever its WPA bits say.
+    if (e.encryption && *e.encryption >= static_cast<int>(encryptions.size()))
+        return refuse("the module offers the encryptions " + lowerJoined(encryptions), "it has no WPA elements");
     if (e.encryption && *e.encryption != v.encryptionIndex) {
-        const auto list = wifi::wifiEncryptionList(!withWpa);
-        if (*e.encryption >= static_cast<int>(list.size()))
-            return refuse("the module offers the encryptions " + lowerJoined(list), "it has no WPA elements");
         v.encryptionIndex = *e.encryption;
         if (v.encryptionIndex == kNone) v.authIndex = 1; // "Open System"
     }
@@ -164,7 +166,7 @@ std::optional<WifiRefusal> planElementSave(const wifi::WifiState& st, wifi::Modu
 }
 
 // What the element module holds after the save, for printing (keys only by length).
-wifi::WifiState afterElementSave(wifi::WifiState st, const wifi::ElementSaveValues& v)
+wifi::WifiState afterElementSave(wifi::WifiState st, const wifi::WifiValues& v)
 {
     st.ip = v.ip;
     st.subnet = v.subnet;
@@ -186,7 +188,8 @@ wifi::WifiState afterElementSave(wifi::WifiState st, const wifi::ElementSaveValu
 
 ExitCode refused(const GlobalOptions& g, const WifiRefusal& r) { return reportFailure(g, r.code, r.message, r.detail); }
 
-ExitCode saveElement(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit)
+ExitCode saveElement(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit, nlohmann::ordered_json& module,
+                     nlohmann::ordered_json& settings, bool write)
 {
     const wifi::ModuleInfoResult info = wifi::queryModuleInfo(session.channel());
     wifi::WifiState state;
@@ -196,10 +199,14 @@ ExitCode saveElement(const GlobalOptions& g, ModuleSession& session, const WifiE
         return reportFailure(g, read.outcome == wifi::ElementReadOutcome::NoReply ? ExitCode::NoResponse : ExitCode::BadReply,
                              read.message(), "reading the settings before changing them; nothing was written");
     }
-    wifi::ElementSaveValues values;
+    wifi::WifiValues values;
     if (auto refusal = planElementSave(state, info.level, edit, values)) {
         session.close();
         return refused(g, *refusal);
+    }
+    if (!write) {
+        session.close();
+        return ExitCode::Ok;
     }
     const wifi::ElementSaveResult saved = wifi::saveElementModule(session.channel(), state, values);
     session.close();
@@ -217,11 +224,13 @@ ExitCode saveElement(const GlobalOptions& g, ModuleSession& session, const WifiE
     case wifi::ElementSaveOutcome::DataExchangeFailed:
         return reportFailure(g, ExitCode::Failed, saved.message, "the module did not store the settings in its flash");
     }
-    return static_cast<ExitCode>(printSettings(g, moduleJson(session, info.level),
-                                               elementSettingsJson(afterElementSave(state, values), state.macText, false)));
+    module = moduleJson(session, info.level);
+    settings = elementSettingsJson(afterElementSave(state, values), state.macText, false);
+    return ExitCode::Ok;
 }
 
-ExitCode saveRecord(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit)
+ExitCode saveRecord(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit, nlohmann::ordered_json& module,
+                    nlohmann::ordered_json& settings, bool write)
 {
     const UiLanguage lang = processUiLanguage();
     const wifi::RecordReadResult read = wifi::readRecordModule(session.channel(), lang);
@@ -231,12 +240,17 @@ ExitCode saveRecord(const GlobalOptions& g, ModuleSession& session, const WifiEd
                              read.message()->in(lang), "reading the settings before changing them; nothing was written");
     }
     wifi::WifiSettings entry0 = read.record;
-    wifi::RecordSaveValues values;
+    wifi::WifiValues values;
     if (auto refusal = planRecordSave(entry0, session.kind(), lang, edit, values)) {
         session.close();
         return refused(g, *refusal);
     }
-    const wifi::RecordSaveResult saved = wifi::saveRecordModule(session.channel(), entry0, values);
+    if (!write) {
+        session.close();
+        return ExitCode::Ok;
+    }
+    wifi::HeldKeys held = read.held;
+    const wifi::RecordSaveResult saved = wifi::saveRecordModule(session.channel(), entry0, held, values);
     session.close();
     switch (saved.outcome) {
     case wifi::RecordSaveOutcome::Saved: break;
@@ -248,8 +262,9 @@ ExitCode saveRecord(const GlobalOptions& g, ModuleSession& session, const WifiEd
         return reportFailure(g, ExitCode::BadReply, "the module's answer to the save is not a settings record",
                              "the record was sent; mst wifi get shows what the module holds");
     }
-    return static_cast<ExitCode>(
-        printSettings(g, moduleJson(session, std::nullopt), recordSettingsJson(entry0, session.kind(), false)));
+    module = moduleJson(session, std::nullopt);
+    settings = recordSettingsJson(entry0, session.kind(), false);
+    return ExitCode::Ok;
 }
 
 } // namespace
@@ -271,8 +286,17 @@ ExitCode runWifiSet(const GlobalOptions& g, const WifiSetOptions& given, const s
 
     ModuleSession session(SystemClock::instance());
     if (const ExitCode rc = session.open(g); rc != ExitCode::Ok) return rc;
-    if (wifi::isRecordModule(session.kind())) return saveRecord(g, session, edit);
-    return saveElement(g, session, edit);
+    nlohmann::ordered_json module;
+    nlohmann::ordered_json settings;
+    if (const ExitCode rc = saveWifiEdit(g, session, edit, module, settings, true); rc != ExitCode::Ok) return rc;
+    return static_cast<ExitCode>(printSettings(g, module, settings));
+}
+
+ExitCode saveWifiEdit(const GlobalOptions& g, ModuleSession& session, const WifiEdit& edit, nlohmann::ordered_json& module,
+                      nlohmann::ordered_json& settings, bool write)
+{
+    if (wifi::isRecordModule(session.kind())) return saveRecord(g, session, edit, module, settings, write);
+    return saveElement(g, session, edit, module, settings, write);
 }
 
 } // namespace mst::cli

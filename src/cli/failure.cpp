@@ -15,7 +15,37 @@ std::function<std::optional<LostPrinter>()>& lostPrinterCheck()
     return check;
 }
 
+struct CaptureState {
+    bool active = false;
+    std::optional<Failure> failure;
+};
+
+CaptureState& capture()
+{
+    static CaptureState state;
+    return state;
+}
+
 } // namespace
+
+FailureCapture::FailureCapture()
+{
+    capture().active = true;
+    capture().failure.reset();
+}
+
+FailureCapture::~FailureCapture()
+{
+    capture().active = false;
+    capture().failure.reset();
+}
+
+std::optional<Failure> FailureCapture::take()
+{
+    std::optional<Failure> f = std::move(capture().failure);
+    capture().failure.reset();
+    return f;
+}
 
 void setLostPrinterCheck(std::function<std::optional<LostPrinter>()> check) { lostPrinterCheck() = std::move(check); }
 
@@ -28,6 +58,10 @@ ExitCode reportFailure(bool json, ExitCode code, std::string_view message, std::
         code = ExitCode::OpenFailed;
         message = lost->message;
         detail = lost->detail;
+    }
+    if (capture().active) {
+        capture().failure = Failure{code, std::string(message), std::string(detail)};
+        return code;
     }
     if (json) {
         nlohmann::ordered_json j;

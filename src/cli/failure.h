@@ -19,6 +19,27 @@ inline ExitCode reportFailure(const GlobalOptions& g, ExitCode code, std::string
     return reportFailure(g.json, code, message, detail);
 }
 
+// A failure as reportFailure() would have printed it.
+struct Failure {
+    ExitCode code = ExitCode::Failed;
+    std::string message;
+    std::string detail;
+};
+
+// While one exists, reportFailure() prints nothing and keeps the failure here instead: a
+// command that works through several printers (mst profile apply --ports) reports each
+// printer's failure in its own summary, with the same message, detail and code the single
+// commands give. Not nested.
+class FailureCapture {
+public:
+    FailureCapture();
+    ~FailureCapture();
+    FailureCapture(const FailureCapture&) = delete;
+    FailureCapture& operator=(const FailureCapture&) = delete;
+    // The last failure reported since construction (or since the last take()).
+    std::optional<Failure> take();
+};
+
 // The printer went away on the way (a USB printer unplugged and not back in time): what to
 // say instead of a failure that blames the printer's answer.
 struct LostPrinter {

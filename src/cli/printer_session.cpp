@@ -56,7 +56,7 @@ ExitCode PrinterSession::open(const GlobalOptions& g)
     const PortOpen opened = openPort(*m_links, m_port, lineSettings(g));
     if (opened == PortOpen::Ok) return ExitCode::Ok;
     // The detail is in English, as every mst detail; the window says the same in its language.
-    std::string detail = failureDetail(link(), m_port.describe(), UiLanguage::English);
+    std::string detail = failureDetail(link(), m_port.describe(), UiLanguage::English, m_port.name);
     if (detail.empty()) detail = "cannot open " + m_port.describe();
     close();
     return reportFailure(g, opened == PortOpen::ChallengeFailed ? ExitCode::Challenge : ExitCode::OpenFailed,

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iostream>
-#include <nlohmann/json.hpp>
+#include <initializer_list>
 
-#include "cli/input_file.h"
+#include "core/parse.h"
 #include "wifi/country_table.h"
 #include "wifi/enterprise_settings.h"
 #include "wifi/key_entry.h"
@@ -16,8 +14,6 @@
 namespace mst::cli {
 namespace {
 
-using nlohmann::json;
-
 // Sets `target` when the option is given (CLI11 keeps no "not given" for plain values).
 template <typename T>
 CLI::Option* optional(CLI::App& cmd, const std::string& name, std::optional<T>& target, const std::string& help)
@@ -25,40 +21,10 @@ CLI::Option* optional(CLI::App& cmd, const std::string& name, std::optional<T>& 
     return cmd.add_option_function<T>(name, [&target](const T& v) { target = v; }, help);
 }
 
-void wipe(std::optional<std::string>& s)
-{
-    if (!s) return;
-    std::fill(s->begin(), s->end(), '\0');
-    s.reset();
-}
-
 int indexOf(const std::vector<std::string>& names, const std::string& name)
 {
     auto it = std::find(names.begin(), names.end(), name);
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
-}
-
-std::optional<wifi::Ipv4> parseIpv4(const std::string& text)
-{
-    wifi::Ipv4 a{};
-    std::size_t at = 0;
-    for (std::size_t part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (at >= text.size() || text[at] != '.') return std::nullopt;
-            ++at;
-        }
-        int value = 0;
-        std::size_t digits = 0;
-        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && digits < 3) {
-            value = value * 10 + (text[at] - '0');
-            ++at;
-            ++digits;
-        }
-        if (digits == 0 || value > 255) return std::nullopt;
-        a[part] = static_cast<uint8_t>(value);
-    }
-    if (at != text.size()) return std::nullopt;
-    return a;
 }
 
 WifiRefusal usage(std::string message, std::string detail) { return {std::move(message), std::move(detail), ExitCode::Usage}; }
@@ -89,8 +55,8 @@ std::optional<WifiRefusal> checkWepKey(int number, const std::string& key, int e
     if (format == wifi::KeyFormat::Hex && wifi::hexFilter(key) != key)
         return usage("Key Length is not matched",
                      name + ": a key in HEX format holds hexadecimal digits only (--key-format ascii takes characters)");
-    wifi::SaveValues v;
-    v.encryption = encryption;
+    wifi::WifiValues v;
+    v.encryptionIndex = encryption;
     v.keyInUse = key;
     v.keyFormat = format;
     if (auto message = wifi::validateElementSave(v))
@@ -99,94 +65,6 @@ std::optional<WifiRefusal> checkWepKey(int number, const std::string& key, int e
 }
 
 } // namespace
-
-// ---- Secrets
-
-WifiSecrets::WifiSecrets(WifiSecrets&& other) noexcept
-    : wep(std::move(other.wep)), wpa(std::move(other.wpa)), eapPassword(std::move(other.eapPassword))
-{
-    for (auto& k : other.wep) k.reset();
-    other.wpa.reset();
-    other.eapPassword.reset();
-}
-
-WifiSecrets& WifiSecrets::operator=(WifiSecrets&& other) noexcept
-{
-    if (this != &other) {
-        for (auto& k : wep) wipe(k);
-        wipe(wpa);
-        wipe(eapPassword);
-        wep = std::move(other.wep);
-        wpa = std::move(other.wpa);
-        eapPassword = std::move(other.eapPassword);
-        for (auto& k : other.wep) k.reset();
-        other.wpa.reset();
-        other.eapPassword.reset();
-    }
-    return *this;
-}
-
-WifiSecrets::~WifiSecrets()
-{
-    for (auto& k : wep) wipe(k);
-    wipe(wpa);
-    wipe(eapPassword);
-}
-
-bool WifiSecrets::any() const
-{
-    return std::any_of(wep.begin(), wep.end(), [](const auto& k) { return k.has_value(); }) || wpa || eapPassword;
-}
-
-std::optional<WifiRefusal> parseWifiSecrets(std::string_view text, WifiSecrets& out)
-{
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const auto nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
-        const auto eq = line.find('=');
-        // The line itself is never repeated: it may be a secret that lost its name.
-        if (eq == std::string_view::npos)
-            return usage("line " + std::to_string(lineNumber) + " of the secrets is not key=value",
-                         "the secrets are lines wep1=... to wep4=..., wpa=... and eap-password=...");
-        const std::string key(line.substr(0, eq));
-        std::optional<std::string>* slot = nullptr;
-        if (key == "wpa") slot = &out.wpa;
-        else if (key == "eap-password") slot = &out.eapPassword;
-        else if (key.size() == 4 && key.rfind("wep", 0) == 0 && key[3] >= '1' && key[3] <= '4')
-            slot = &out.wep[static_cast<std::size_t>(key[3] - '1')];
-        if (!slot)
-            return usage("line " + std::to_string(lineNumber) + " of the secrets names no secret this command takes",
-                         "the names are wep1, wep2, wep3, wep4, wpa and eap-password");
-        if (slot->has_value())
-            return usage("the secret " + key + " is given twice", "give each secret once");
-        *slot = std::string(line.substr(eq + 1));
-    }
-    return std::nullopt;
-}
-
-std::optional<WifiRefusal> readWifiSecrets(const std::string& path, WifiSecrets& out)
-{
-    // A device or an endless pipe given as the file must not make us read forever.
-    constexpr std::size_t kMax = 64 * 1024;
-    std::optional<std::string> read = readBoundedInput(path, kMax);
-    if (!read)
-        return WifiRefusal{"cannot read the secrets file " + path,
-                           "--secrets-file takes a readable file of key=value lines, or '-' for standard input",
-                           ExitCode::File};
-    std::string& text = *read;
-    std::optional<WifiRefusal> refusal;
-    if (text.size() > kMax)
-        refusal = usage("the secrets are longer than 64 KiB", "the secrets are a few key=value lines");
-    else
-        refusal = parseWifiSecrets(text, out);
-    std::fill(text.begin(), text.end(), '\0');
-    return refusal;
-}
 
 // ---- Options
 
@@ -343,118 +221,6 @@ std::optional<BandChoice> recordBandChoice(wifi::ModuleKind kind, char code)
     return std::nullopt;
 }
 
-// ---- JSON
-
-std::optional<WifiRefusal> mergeJsonSettings(const std::string& path, WifiSetOptions& o)
-{
-    constexpr std::size_t kMax = 1024 * 1024;
-    std::string text(kMax + 1, '\0');
-    {
-        std::ifstream in = openInputFile(path);
-        if (!in)
-            return WifiRefusal{"cannot read " + path, "--from-json takes a file in the form mst --json wifi get prints",
-                               ExitCode::File};
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (text.size() > kMax) return usage(path + " is longer than 1 MiB", "--from-json takes the settings of one module");
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return usage(path + " is not a JSON object", "--from-json takes a file in the form mst --json wifi get prints");
-    if (j.contains("settings")) j = j["settings"];
-    if (!j.is_object()) return usage(path + ": \"settings\" is not an object", "");
-
-    const std::string detail = "values as mst --json wifi get prints them";
-    auto wrong = [&](const std::string& name) { return usage(path + ": " + name + " has a value this command does not take", detail); };
-    std::optional<int> channel, channel5g;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& name = it.key();
-        const json& v = *it;
-        if (v.is_null()) continue;
-        auto text = [&](std::optional<std::string>& target) -> bool {
-            if (!v.is_string()) return false;
-            if (!target) target = v.get<std::string>();
-            return true;
-        };
-        auto number = [&](auto& target) -> bool {
-            if (!v.is_number_integer()) return false;
-            if (!target) target = v.get<int>();
-            return true;
-        };
-        bool ok = true;
-        if (name == "Version" || name == "MacAddress" || name == "FEATURELEVEL") {
-            continue; // what the module reports; never written
-        } else if (name == "KEY1" || name == "KEY2" || name == "KEY3" || name == "KEY4" || name == "WPAKEY" ||
-                   name == "EAPPASSWORD") {
-            // Shown as "(N bytes)" by get; a value of its own would put a secret in a file
-            // that is not the secrets file.
-            const bool masked = v.is_string() && v.get<std::string>().size() > 2 && v.get<std::string>().front() == '(' &&
-                                v.get<std::string>().find(" bytes)") != std::string::npos;
-            if (!masked)
-                return usage(path + ": " + name + " is a secret",
-                             "keys, passphrases and passwords come from --secrets-file, never from --from-json");
-            continue;
-        } else if (name == "SSID") ok = text(o.ssid);
-        else if (name == "MODE") ok = text(o.mode);
-        else if (name == "CHANNEL") ok = number(channel);
-        else if (name == "CHANNEL5G") ok = number(channel5g);
-        else if (name == "DHCP") {
-            ok = v.is_boolean();
-            if (ok && !o.dhcp) o.dhcp = v.get<bool>() ? "on" : "off";
-        } else if (name == "IP") ok = text(o.ip);
-        else if (name == "SUBNET") ok = text(o.netmask);
-        else if (name == "GATEWAY") ok = text(o.gateway);
-        else if (name == "DNS") ok = text(o.dns);
-        else if (name == "TCPPORT") {
-            ok = v.is_number_integer();
-            if (ok && !o.port) o.port = v.get<long>();
-        } else if (name == "ENCRYPTION") ok = text(o.encryption);
-        else if (name == "AUTHENTICATION") ok = text(o.auth);
-        else if (name == "USEKEY") ok = number(o.keyId);
-        else if (name == "WPAAUTH") ok = text(o.wpa);
-        else if (name == "WPAENC") ok = text(o.cipher);
-        else if (name == "BAND") ok = text(o.band);
-        else if (name == "COUNTRY") ok = text(o.country);
-        else if (name == "EAPTYPE") ok = text(o.eap);
-        else if (name == "EAPID") ok = text(o.eapIdentity);
-        else if (name == "CACERT") ok = text(o.caCert);
-        else if (name == "CLIENTCERT") ok = text(o.clientCert);
-        else if (name == "PRIVATEKEY") ok = text(o.privateKey);
-        else if (name == "FASTPROVISION") ok = text(o.fastProvisioning);
-        else if (name == "FASTSERVERS") ok = number(o.fastServers);
-        else if (name == "LPDENABLE") {
-            ok = v.is_boolean();
-            if (ok && !o.lpdEnable) o.lpdEnable = v.get<bool>();
-        } else if (name == "LPDQUEUE") ok = text(o.lpdQueue);
-        else
-            return usage(path + ": " + name + " is not a setting of the module's record", detail);
-        if (!ok) return wrong(name);
-    }
-    // A 5 GHz channel (36 and up) is the one in use; below that CHANNEL5G repeats the 2.4 GHz one.
-    if (!o.channel) {
-        if (channel5g && *channel5g >= 36) o.channel = channel5g;
-        else if (channel) o.channel = channel;
-    }
-
-    // The values of fixed sets, as the options check them.
-    auto member = [&](const std::optional<std::string>& v, const std::vector<std::string>& names, const char* name)
-        -> std::optional<WifiRefusal> {
-        if (v && indexOf(names, *v) < 0) return wrong(name);
-        return std::nullopt;
-    };
-    if (auto r = member(o.mode, modeNames(), "MODE")) return r;
-    if (auto r = member(o.encryption, encryptionNames(), "ENCRYPTION")) return r;
-    if (auto r = member(o.auth, authenticationNames(), "AUTHENTICATION")) return r;
-    if (auto r = member(o.wpa, {"none", "wpa-psk", "wpa2-psk", "wpa-ent", "wpa2-ent", "auto"}, "WPAAUTH")) return r;
-    if (auto r = member(o.cipher, {"none", "tkip", "aes", "tkip+aes", "auto"}, "WPAENC")) return r;
-    if (auto r = member(o.band, {"2.4", "5", "auto"}, "BAND")) return r;
-    if (auto r = member(o.eap, eapNames(), "EAPTYPE")) return r;
-    if (auto r = member(o.fastProvisioning, fastProvisioningNames(), "FASTPROVISION")) return r;
-    if (o.keyId && (*o.keyId < 1 || *o.keyId > 4)) return wrong("USEKEY");
-    if (o.fastServers && (*o.fastServers < 1 || *o.fastServers > 255)) return wrong("FASTSERVERS");
-    return std::nullopt;
-}
-
 // ---- The changes
 
 bool WifiEdit::enterpriseGiven() const
@@ -488,7 +254,7 @@ std::optional<WifiRefusal> parseWifiEdit(const WifiSetOptions& o, WifiSecrets&& 
                      {o.dns, e.dns, "--dns"}};
     for (auto& a : addresses) {
         if (!a.text) continue;
-        a.out = parseIpv4(*a.text);
+        a.out = parseIpv4Octets(*a.text);
         if (!a.out) return usage(std::string(a.option) + " " + *a.text + " is not an IPv4 address", "give it as A.B.C.D");
     }
     if (o.port) {
@@ -573,6 +339,135 @@ std::optional<WifiRefusal> parseWifiEdit(const WifiSetOptions& o, WifiSecrets&& 
         const std::string& key = *e.secrets.wpa;
         if (key.size() > 64) return usage("WPA Key Length is too long", "wpa: at most 64 characters");
     }
+    return std::nullopt;
+}
+
+// ---- mst net save
+
+namespace {
+std::optional<int> nameIndex(const std::string& value, std::initializer_list<const char*> names)
+{
+    int i = 0;
+    for (const char* n : names) {
+        if (value == n) return i;
+        ++i;
+    }
+    return std::nullopt;
+}
+
+bool address(const std::optional<std::string>& text, wifi::Ipv4& out)
+{
+    if (!text) return true;
+    const auto a = parseIpv4Number(*text);
+    if (!a) return false;
+    out = {static_cast<uint8_t>(*a >> 24), static_cast<uint8_t>(*a >> 16), static_cast<uint8_t>(*a >> 8),
+           static_cast<uint8_t>(*a)};
+    return true;
+}
+
+} // namespace
+
+void addNetSaveOptions(CLI::App& cmd, NetSaveOptions& o)
+{
+    const char* g = "Settings (as `mst wifi set`)";
+    cmd.add_option("--ssid", o.ssid, "network name (at most 32 characters)")->group(g);
+    cmd.add_option("--mode", o.mode, "adhoc|infrastructure")->group(g);
+    cmd.add_option("--channel", o.channel, "2.4 GHz channel 1..14")->group(g);
+    cmd.add_option("--dhcp", o.dhcp, "on|off")->group(g);
+    cmd.add_option("--ip", o.ip, "IPv4 address")->group(g);
+    cmd.add_option("--netmask", o.netmask, "subnet mask")->group(g);
+    cmd.add_option("--gateway", o.gateway, "default gateway")->group(g);
+    cmd.add_option("--dns", o.dns, "DNS server")->group(g);
+    cmd.add_option("--port", o.port, "TCP port 0..65535")->group(g);
+    cmd.add_option("--encryption", o.encryption, "none|wep64|wep128|wpa|802.1x (802.1x: printers)")->group(g);
+    cmd.add_option("--auth", o.auth, "none|open|shared|both")->group(g);
+    cmd.add_option("--wpa", o.wpa, "none|wpa-psk|wpa2-psk")->group(g);
+    cmd.add_option("--cipher", o.cipher, "tkip|aes (printers); none|tkip|aes|tkip+aes (modules)")->group(g);
+    cmd.add_option("--key-id", o.keyId, "WEP key in use, 1..4")->group(g);
+    cmd.add_option("--key-format", o.keyFormat, "hex|ascii: how the WEP key in use is given")->group(g);
+    cmd.add_option("--secrets-file", o.secretsFile,
+                   "key=value lines wep1..wep4, wpa ('-': standard input); never on the command line")
+        ->group(g);
+}
+
+std::optional<std::string> checkNetSaveOptions(const NetSaveOptions& o)
+{
+    // The printer's lists and the module's together: what neither takes is wrong for any
+    // device; the device's own lists are applied once it has answered.
+    NetSaveOptions lists = o;
+    if (lists.cipher == "none" || lists.cipher == "tkip+aes") lists.cipher.reset();
+    wifi::WifiValues scratch;
+    return applyNetSaveOptions(lists, WifiSecrets{}, false, false, scratch);
+}
+
+std::optional<std::string> applyNetSaveOptions(const NetSaveOptions& o, const WifiSecrets& secrets, bool forModule,
+                                               bool moduleLevel3, wifi::WifiValues& v)
+{
+    if (o.ssid) v.ssid = *o.ssid;
+    if (o.mode) {
+        const auto i = nameIndex(*o.mode, {"adhoc", "infrastructure"});
+        if (!i) return "--mode takes adhoc or infrastructure";
+        v.modeIndex = *i;
+    }
+    if (o.channel) {
+        if (*o.channel < 1 || *o.channel > 14) return "--channel takes 1 to 14";
+        v.channelIndex = *o.channel - 1;
+    }
+    if (o.dhcp) {
+        const auto i = nameIndex(*o.dhcp, {"off", "on"});
+        if (!i) return "--dhcp takes on or off";
+        v.dhcp = *i == 1;
+    }
+    if (!address(o.ip, v.ip)) return "--ip takes an IPv4 address";
+    if (!address(o.netmask, v.subnet)) return "--netmask takes an IPv4 address";
+    if (o.netmask && !isContiguousNetmask(*parseIpv4Number(*o.netmask)))
+        return "--netmask takes a mask of leading one bits, such as 255.255.255.0";
+    if (!address(o.gateway, v.gateway)) return "--gateway takes an IPv4 address";
+    if (!address(o.dns, v.dns)) return "--dns takes an IPv4 address";
+    if (o.port) {
+        if (*o.port < 0 || *o.port > 65535) return "--port takes 0 to 65535";
+        v.tcpPort = *o.port;
+    }
+    if (o.encryption) {
+        const auto i = nameIndex(*o.encryption, {"none", "wep64", "wep128", "wpa", "802.1x"});
+        if (!i || (forModule && *i == 4)) return forModule ? "--encryption takes none, wep64, wep128 or wpa for a module"
+                                                           : "--encryption takes none, wep64, wep128, wpa or 802.1x";
+        v.encryptionIndex = *i;
+    }
+    if (o.auth) {
+        const auto i = nameIndex(*o.auth, {"none", "open", "shared", "both"});
+        if (!i) return "--auth takes none, open, shared or both";
+        v.authIndex = *i;
+    }
+    if (o.wpa) {
+        const auto i = nameIndex(*o.wpa, {"none", "wpa-psk", "wpa2-psk"});
+        if (!i) return "--wpa takes none, wpa-psk or wpa2-psk";
+        v.wpaAuthIndex = *i;
+    }
+    if (o.cipher) {
+        if (forModule) {
+            const auto i = nameIndex(*o.cipher, {"none", "tkip", "aes", "tkip+aes"});
+            if (!i || (*i == 3 && !moduleLevel3))
+                return moduleLevel3 ? "--cipher takes none, tkip, aes or tkip+aes"
+                                    : "--cipher takes none, tkip or aes (tkip+aes needs a module of firmware level 3)";
+            v.wpaEncIndex = *i;
+        } else {
+            const auto i = nameIndex(*o.cipher, {"tkip", "aes"});
+            if (!i) return "--cipher takes tkip or aes for a printer";
+            v.wpaEncIndex = *i;
+        }
+    }
+    if (o.keyId) {
+        if (*o.keyId < 1 || *o.keyId > 4) return "--key-id takes 1 to 4";
+        v.keyIndex = *o.keyId - 1;
+    }
+    if (o.keyFormat) {
+        const auto i = nameIndex(*o.keyFormat, {"hex", "ascii"});
+        if (!i) return "--key-format takes hex or ascii";
+        v.keyFormat = static_cast<wifi::KeyFormat>(*i);
+    }
+    if (const auto& key = secrets.wep[static_cast<std::size_t>(std::clamp(v.keyIndex, 0, 3))]) v.keyInUse = *key;
+    if (secrets.wpa) v.wpaKey = *secrets.wpa;
     return std::nullopt;
 }
 

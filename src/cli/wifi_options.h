@@ -16,21 +16,14 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/wifi_secrets.h"
+#include "wifi/wifi_values.h"
 #include "core/text.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 #include "wifi/wifi_settings.h"
 #include "wifi/wifi_validation.h"
 
 namespace mst::cli {
-
-// Why a change cannot be made: the window's own message where it has one (the validation
-// texts, "Data Bits=7, Parity=NONE is not supported", ...), else one of this program; the
-// English detail says what to do. Usage (2) unless a file could not be read (7).
-struct WifiRefusal {
-    std::string message;
-    std::string detail;
-    ExitCode code = ExitCode::Usage;
-};
 
 // The options as given (nothing: not given). --from-json fills those the command line left out.
 struct WifiSetOptions {
@@ -51,34 +44,6 @@ struct WifiSetOptions {
 // Adds --ssid ... --fast-servers and --secrets-file to `cmd`. Values of a fixed set are checked
 // by the parser (exit 2).
 void addWifiSetOptions(CLI::App& cmd, WifiSetOptions& o);
-
-// Fills the options that are not given from a JSON object in the form `mst wifi get --json`
-// prints (the whole output or its "settings" object): record names as keys, values as get
-// shows them. Read-only fields (Version, MacAddress, FEATURELEVEL) and secrets shown as
-// "(N bytes)" are skipped; a secret with any other value is refused (secrets come from
-// --secrets-file), as is a name the record does not have.
-std::optional<WifiRefusal> mergeJsonSettings(const std::string& path, WifiSetOptions& o);
-
-// The secrets of key=value lines: wep1 .. wep4, wpa, eap-password. Wiped when destroyed.
-struct WifiSecrets {
-    std::array<std::optional<std::string>, 4> wep;
-    std::optional<std::string> wpa;
-    std::optional<std::string> eapPassword;
-
-    WifiSecrets() = default;
-    WifiSecrets(const WifiSecrets&) = delete;
-    WifiSecrets& operator=(const WifiSecrets&) = delete;
-    WifiSecrets(WifiSecrets&& other) noexcept;
-    WifiSecrets& operator=(WifiSecrets&& other) noexcept;
-    ~WifiSecrets();
-    bool any() const;
-};
-
-// Reads `path` ('-': standard input), at most 64 KiB. Blank lines and lines starting with '#'
-// are skipped; a final CR of a line is not part of its value.
-std::optional<WifiRefusal> readWifiSecrets(const std::string& path, WifiSecrets& out);
-// The same on text already read.
-std::optional<WifiRefusal> parseWifiSecrets(std::string_view text, WifiSecrets& out);
 
 // ---- The changes, in the window's terms
 
@@ -148,6 +113,34 @@ std::optional<BandChoice> recordBandChoice(wifi::ModuleKind kind, char code);
 // offer, a value the window would correct) is refused. The checks of the save itself
 // (buildSaveRecord) come after this.
 std::optional<WifiRefusal> planRecordSave(wifi::WifiSettings& entry0, wifi::ModuleKind kind, UiLanguage language,
-                                          const WifiEdit& edit, wifi::RecordSaveValues& values);
+                                          const WifiEdit& edit, wifi::WifiValues& values);
+
+// ---- `mst net save`: the same settings for a device found on the network
+//
+// Values: --mode adhoc|infrastructure, --channel 1..14, --dhcp on|off, --ip/--netmask/--gateway/
+// --dns A.B.C.D, --port 0..65535, --encryption none|wep64|wep128|wpa|802.1x, --auth
+// none|open|shared|both, --wpa none|wpa-psk|wpa2-psk, --cipher none|tkip|aes|tkip+aes,
+// --key-id 1..4, --key-format hex|ascii. Secrets come only from --secrets-file F as for
+// `mst wifi set` (wifi_secrets.h), without eap-password.
+
+struct NetSaveOptions {
+    std::optional<std::string> ssid, mode, dhcp, ip, netmask, gateway, dns, encryption, auth, wpa, cipher, keyFormat;
+    std::optional<int> channel, keyId;
+    std::optional<long> port;
+    std::string secretsFile; // empty: no secrets given
+};
+
+void addNetSaveOptions(CLI::App& cmd, NetSaveOptions& o);
+
+// The option values on their own, before any device is asked: forms, ranges and list
+// members (of the printer's or the module's lists), a netmask of contiguous one bits. The
+// message of the first that is wrong, or nothing.
+std::optional<std::string> checkNetSaveOptions(const NetSaveOptions& o);
+
+// What a device is saved as: its current values with the options and secrets applied.
+// `forModule`: the module lists ("None", "TKIP", "AES", "TKIP+AES"; no "802.1x"),
+// `moduleLevel3`: "TKIP+AES" offered. Nothing with `error` set for a value out of its list.
+std::optional<std::string> applyNetSaveOptions(const NetSaveOptions& o, const WifiSecrets& secrets, bool forModule,
+                                               bool moduleLevel3, wifi::WifiValues& v);
 
 } // namespace mst::cli

@@ -12,6 +12,7 @@
 #include "wifi/enterprise_settings.h"
 #include "wifi/key_entry.h"
 #include "wifi/module_record_fill.h"
+#include "wifi/record_rules.h"
 
 namespace mst::cli {
 namespace {
@@ -86,7 +87,7 @@ std::string lower(std::string s)
 struct Window {
     ModuleKind kind;
     WifiSettings& rec; // entry 0
-    wifi::RecordSaveValues& v;
+    wifi::WifiValues& v;
     std::vector<std::string> wpaAuthItems;
     std::vector<std::string> wpaEncItems;
     bool wpaEncEnabled = false;
@@ -103,27 +104,14 @@ struct Window {
         rec = *WifiSettings::fromBytes(bytes);
     }
 
-    // INC modules choose the WPA lists by mode.
+    // INC modules choose the WPA lists by mode, as the window does.
     void incWpaByMode()
     {
         if (!isInc()) return;
-        switch (v.modeIndex) {
-        case kAdhoc:
-            v.wpaAuthIndex = 0;
-            v.wpaEncIndex = 0;
-            break;
-        case kInfrastructure:
-            wpaAuthItems = {"WPA-PSK", "WPA2-PSK", "AUTO"};
-            v.wpaAuthIndex = 2;
-            v.wpaEncIndex = 2;
-            break;
-        case kSoftAp:
-            wpaAuthItems = {"WPA-PSK", "WPA2-PSK"};
-            if (v.wpaAuthIndex < 0 || v.wpaAuthIndex > 1) v.wpaAuthIndex = 1;
-            v.wpaEncIndex = v.wpaAuthIndex;
-            break;
-        default: break;
-        }
+        const wifi::IncModeResult r = wifi::incWpaByMode({v.modeIndex, v.encryptionIndex, v.wpaAuthIndex});
+        if (r.wpaAuthenticationItems) wpaAuthItems = *r.wpaAuthenticationItems;
+        if (r.wpaAuthenticationSelection) v.wpaAuthIndex = *r.wpaAuthenticationSelection;
+        if (r.wpaEncryptionSelection) v.wpaEncIndex = *r.wpaEncryptionSelection;
     }
 
     // The country-channel list of the selected country, with `channelText` selected (the
@@ -160,7 +148,7 @@ struct Window {
 } // namespace
 
 std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind, UiLanguage language, const WifiEdit& e,
-                                          wifi::RecordSaveValues& v)
+                                          wifi::WifiValues& v)
 {
     // ---- The window after the read.
     const wifi::RecordFill fill = wifi::fillFromRecord(entry0, kind, language);
@@ -198,6 +186,22 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
     v.capabilityLevel = fill.capabilityLevel;
     v.bandIndex = std::max(0, fill.bandSelection);
     wifi::EnterpriseSettings enterprise = wifi::loadEnterprise(entry0, kind);
+    // The encryption rule that ends the window's fill, the record's cipher kept.
+    if (const wifi::RecordEncryptionResult rule = wifi::recordEncryptionChanged(
+            {kind, v.encryptionIndex, v.modeIndex, v.wpaAuthIndex, w.eapDigit(), w.wpaEncItems,
+             wifi::recordCipherEntry(entry0, kind)});
+        !rule.revert) {
+        if (rule.wpaEncryptionItems) w.wpaEncItems = *rule.wpaEncryptionItems;
+        if (rule.wpaAuthenticationSelection) v.wpaAuthIndex = *rule.wpaAuthenticationSelection;
+        if (rule.wpaEncryptionSelection) {
+            const int sel = *rule.wpaEncryptionSelection;
+            v.wpaEncIndex = sel >= 0 && sel < static_cast<int>(w.wpaEncItems.size()) ? sel : -1;
+        }
+        if (rule.clearWpaCodes) {
+            w.setRaw(field::WPAAUTH, '0');
+            w.setRaw(field::WPAENC, '0');
+        }
+    }
     w.incWpaByMode();
     if (w.fiveGhzBands()) {
         // The band follows the country channel the record holds; an ad hoc network stays on 2.4 GHz.
@@ -307,50 +311,26 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
     // ---- Encryption.
     if (e.encryption && *e.encryption != v.encryptionIndex) {
         const int enc = *e.encryption;
-        if (v.modeIndex == kAdhoc && (enc == kWpa || enc == kDot1x))
-            return refuse("an ad hoc network takes no WPA or 802.1x encryption", "use none, wep64 or wep128");
-        if (v.modeIndex == kSoftAp && (enc == kWep64 || enc == kWep128))
+        const wifi::RecordEncryptionResult rule =
+            wifi::recordEncryptionChanged({kind, enc, v.modeIndex, v.wpaAuthIndex, w.eapDigit(), w.wpaEncItems, {}});
+        if (rule.revert) {
+            if (v.modeIndex == kAdhoc) return refuse("an ad hoc network takes no WPA or 802.1x encryption", "use none, wep64 or wep128");
             return refuse("a soft access point takes no WEP encryption", "use none or wpa");
+        }
         v.encryptionIndex = enc;
         w.setDigit(field::ENCRYPTION, enc);
-        switch (kind) {
-        case ModuleKind::Quatech:
-            if (enc != kWpa) {
-                w.wpaEncItems = {"TKIP", "AES"};
-                w.setRaw(field::WPAAUTH, '0');
-                w.setRaw(field::WPAENC, '0');
-                v.wpaAuthIndex = 0;
-                v.wpaEncIndex = 0;
-            } else if (v.wpaAuthIndex == 1) {
-                w.wpaEncItems = {"AES", "TKIP+AES"};
-                v.wpaEncIndex = 1;
-            } else {
-                w.wpaEncItems = {"TKIP", "AES"};
-                v.wpaEncIndex = 0;
-            }
-            break;
-        case ModuleKind::Inc:
-            if (enc != kWpa) {
-                w.setRaw(field::WPAAUTH, '0');
-                w.setRaw(field::WPAENC, '0');
-                v.wpaAuthIndex = 0;
-                v.wpaEncIndex = 0;
-            } else if (v.wpaAuthIndex == 0 || v.wpaAuthIndex == 1) {
-                v.wpaEncIndex = v.wpaAuthIndex;
-            }
-            break;
-        default:
-            if (enc < kWpa) {
-                w.setRaw(field::WPAAUTH, '0');
-                w.setRaw(field::WPAENC, '0');
-                v.wpaAuthIndex = 0;
-                v.wpaEncIndex = 0;
-            } else if (v.wpaAuthIndex == 0 || v.wpaAuthIndex == 1) {
-                v.wpaEncIndex = v.wpaAuthIndex;
-            }
-            break;
+        if (rule.wpaEncryptionItems) w.wpaEncItems = *rule.wpaEncryptionItems;
+        if (rule.wpaAuthenticationSelection) v.wpaAuthIndex = *rule.wpaAuthenticationSelection;
+        if (rule.wpaEncryptionSelection) {
+            // The entry at that position, as the window selects it (none where the list is shorter).
+            const int sel = *rule.wpaEncryptionSelection;
+            v.wpaEncIndex = sel >= 0 && sel < static_cast<int>(w.wpaEncItems.size()) ? sel : -1;
         }
-        w.wpaEncEnabled = false;
+        if (rule.clearWpaCodes) {
+            w.setRaw(field::WPAAUTH, '0');
+            w.setRaw(field::WPAENC, '0');
+        }
+        w.wpaEncEnabled = rule.wpaEncryptionEnabled;
         if (w.isInc() && v.modeIndex == kAdhoc && enc <= kWep128) v.keyIndex = 0;
         w.incWpaByMode();
     }
@@ -473,8 +453,8 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
         if (w.isInc() && v.modeIndex == kAdhoc && k != 1)
             return refuse("an ad hoc network of an INC module uses WEP key 1", "give wep1 only");
         // The key box's limit and the save's check hold for every key typed.
-        wifi::SaveValues check;
-        check.encryption = v.encryptionIndex;
+        wifi::WifiValues check;
+        check.encryptionIndex = v.encryptionIndex;
         check.keyInUse = *key;
         check.keyFormat = v.keyFormat;
         if (auto message = wifi::validateElementSave(check))
@@ -501,10 +481,10 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
                           w.isInc() ? "an INC module chooses it itself except as a soft access point (--mode softap)"
                                     : "it is chosen with --encryption wpa and no EAP method");
     }
-    const bool cipherChange =
+    const bool cipherAsked =
         e.cipher && !cipherTaken && cipherItem(*e.cipher) != itemAt(w.wpaEncItems, v.wpaEncIndex);
     // QUATECH modules offer a cipher when WPA-PSK or WPA2-PSK is chosen (again).
-    if (authChange || (cipherChange && kind == ModuleKind::Quatech && authEnabled)) {
+    if (authChange || (cipherAsked && kind == ModuleKind::Quatech && authEnabled)) {
         v.wpaAuthIndex = authSel;
         wifi::WpaAuthInput in;
         in.kind = kind;
@@ -515,6 +495,10 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
         if (r.encryptionEnabled) w.wpaEncEnabled = *r.encryptionEnabled;
         if (r.wpaEnc) w.setRaw(field::WPAENC, *r.wpaEnc);
     }
+    // Judged on the lists as the WPA authentication just left them: WPA-PSK may have put
+    // another cipher in place of the one asked for.
+    const bool cipherChange =
+        e.cipher && !cipherTaken && cipherItem(*e.cipher) != itemAt(w.wpaEncItems, v.wpaEncIndex);
     if (cipherChange) {
         const int sel = find(w.wpaEncItems, cipherItem(*e.cipher));
         if (sel < 0) return refuse("the module offers the WPA encryptions " + lower(joined(w.wpaEncItems)), "");
@@ -531,8 +515,6 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
 
     // ---- WPA key.
     if (e.secrets.wpa) {
-        if (kind == ModuleKind::Other)
-            return refuse("the module does not take its WPA key through the printer", "");
         bool enabled = v.encryptionIndex == kWpa && !enterpriseOn;
         if (w.isInc()) {
             if (v.modeIndex == kAdhoc) enabled = false;
@@ -548,7 +530,6 @@ std::optional<WifiRefusal> planRecordSave(WifiSettings& entry0, ModuleKind kind,
 
     // ---- The boxes.
     if (e.ssid && *e.ssid != v.ssid) {
-        if (kind == ModuleKind::Other) return refuse("the module does not take its SSID through the printer", "");
         v.ssid = *e.ssid;
     }
     if (e.dhcp && *e.dhcp != v.dhcp) {

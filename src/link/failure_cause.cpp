@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "link/port_names.h"
+
 namespace mst {
 
 namespace {
@@ -17,10 +19,8 @@ struct CauseText {
 
 constexpr CauseText kCauseTexts[] = {
     {FailureCause::DeviceMissing, PortKind::Serial,
-     {"The device %s does not exist. Check that the printer or its serial adapter is plugged in, and that the COM "
-      "port is mapped to the right device (--map COM1=/dev/ttyUSB0).",
-      "%s 장치가 없습니다. 프린터나 시리얼 어댑터가 연결되어 있는지, COM 포트가 올바른 장치로 지정되어 있는지"
-      "(--map COM1=/dev/ttyUSB0) 확인하십시오."}},
+     {"The device %s does not exist. Check that the printer or its serial adapter is plugged in.",
+      "%s 장치가 없습니다. 프린터나 시리얼 어댑터가 연결되어 있는지 확인하십시오."}},
     {FailureCause::DeviceMissing, PortKind::Usb,
      {"No USB printer is attached (id 12ee:9485 or 0525:a702). Check the cable and that the printer is switched on.",
       "연결된 USB 프린터(ID 12ee:9485 또는 0525:a702)가 없습니다. 케이블과 프린터 전원을 확인하십시오."}},
@@ -113,15 +113,26 @@ FailureCause causeOf(Verify result)
     return FailureCause::Unknown;
 }
 
-std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language)
+// A COM name whose tty is missing may be mapped to the wrong one: the mapping of that very name
+// is what to check.
+constexpr Text kComMapping{" Check that %s is mapped to the right device (--map %s=/dev/ttyUSB0).",
+                           " %s 포트가 올바른 장치로 지정되어 있는지(--map %s=/dev/ttyUSB0) 확인하십시오."};
+
+std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language,
+                             std::string_view portName)
 {
     const Text* text = causeText(cause, kind);
-    return text ? fillText(text->in(language), {where}) : std::string();
+    if (!text) return {};
+    std::string out = fillText(text->in(language), {where});
+    if (cause == FailureCause::DeviceMissing && kind == PortKind::Serial && comNumber(portName))
+        out += fillText(kComMapping.in(language), {portName, portName});
+    return out;
 }
 
-std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language)
+std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language,
+                          std::string_view portName)
 {
-    std::string detail = failureCauseText(link.lastCause(), link.kind(), where, language);
+    std::string detail = failureCauseText(link.lastCause(), link.kind(), where, language, portName);
     return detail.empty() ? link.lastError() : detail;
 }
 

@@ -21,11 +21,15 @@ FailureCause causeOfOpenError(int err);
 FailureCause causeOf(Verify result);
 
 // The operator's text for `cause` on a port of `kind` that reaches `where` (the device path or
-// "HOST:PORT" of ResolvedPort::describe()), in `language`. Empty for Unknown.
-std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language);
+// "HOST:PORT" of ResolvedPort::describe()), in `language`. Empty for Unknown. `portName` is the
+// port as the operator named it ("COM3"): a COM name whose tty is missing gets the advice to
+// check that name's mapping.
+std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language,
+                             std::string_view portName = {});
 
 // The detail of a failure of `link`: the text of its lastCause(), or its lastError() (in
 // English, the system's words) when it names no cause.
-std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language);
+std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language,
+                          std::string_view portName = {});
 
 } // namespace mst

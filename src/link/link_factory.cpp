@@ -1,7 +1,6 @@
 #include "link/link_factory.h"
 
-#include <arpa/inet.h>
-
+#include "core/parse.h"
 #include "link/exchange.h"
 
 namespace mst {
@@ -42,30 +41,20 @@ PortResolution resolvePort(std::string_view s, const PortMap& map)
         r.kind = PortKind::Tcp;
         std::string_view rest = s.substr(4);
         const auto colon = rest.find(':');
-        std::string_view host = rest.substr(0, colon);
-        unsigned port = TcpLink::kDefaultPort;
-        if (colon != std::string_view::npos) {
-            const std::string_view digits = rest.substr(colon + 1);
-            port = 0;
-            bool ok = !digits.empty() && digits.size() <= 5;
-            for (char c : digits) {
-                if (c < '0' || c > '9') ok = false;
-                else port = port * 10 + static_cast<unsigned>(c - '0');
-            }
-            if (!ok || port == 0 || port > 65535) {
-                r.error = "bad TCP port in \"" + std::string(s) + "\"";
-                return r;
-            }
+        const std::string hostText(rest.substr(0, colon));
+        std::optional<uint64_t> port = TcpLink::kDefaultPort;
+        if (colon != std::string_view::npos) port = parseUnsigned(rest.substr(colon + 1), 65535);
+        if (!port || *port == 0) {
+            r.error = "bad TCP port in \"" + std::string(s) + "\"";
+            return r;
         }
-        in_addr addr{};
-        const std::string hostText(host);
-        if (::inet_pton(AF_INET, hostText.c_str(), &addr) != 1) {
+        if (!parseIpv4Octets(hostText)) {
             r.error = "\"" + hostText + "\" is not a dotted IPv4 address";
             return r;
         }
         p.kind = PortKind::Tcp;
         p.host = hostText;
-        p.tcpPort = static_cast<uint16_t>(port);
+        p.tcpPort = static_cast<uint16_t>(*port);
     } else {
         r.error = "unknown port \"" + std::string(s) + "\": use COM1..COM9, USB, a tty path or tcp:HOST[:PORT]";
         return r;

@@ -2,17 +2,9 @@
 
 #include <cstdlib>
 
+#include "core/parse.h"
+
 namespace mst {
-namespace {
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
 
 std::optional<int> comNumber(std::string_view name)
 {
@@ -21,13 +13,9 @@ std::optional<int> comNumber(std::string_view name)
         const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
         if (c != "COM"[i]) return std::nullopt;
     }
-    int n = 0;
-    for (char c : name.substr(3)) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + (c - '0');
-    }
-    if (n < 1 || name[3] == '0') return std::nullopt;
-    return n;
+    const auto n = parseUnsigned(name.substr(3), 999);
+    if (!n || *n < 1 || name[3] == '0') return std::nullopt;
+    return static_cast<int>(*n);
 }
 
 bool addPortMapEntries(PortMap& map, std::string_view list, std::string& error)

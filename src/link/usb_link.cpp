@@ -233,12 +233,18 @@ int UsbLink::write(ByteView data)
 bool UsbLink::reconnect(uint64_t deadlineMs)
 {
     trace::line("usb: reconnecting");
+    const uint64_t started = deadlineMs - kReconnectLimitMs;
+    auto tell = [&](bool ended) {
+        if (m_reconnectWatch) m_reconnectWatch(m_clock.nowMs() - std::min(started, m_clock.nowMs()), kReconnectLimitMs, ended);
+    };
+    tell(false);
     while (m_clock.nowMs() < deadlineMs) {
         m_clock.sleepMs(kReconnectIntervalMs);
         Found f = findAndOpen();
         if (!f.fd) {
             m_lastError = f.error;
             m_lastCause = f.cause;
+            tell(false);
             continue;
         }
         m_fd = std::move(f.fd);
@@ -247,8 +253,10 @@ bool UsbLink::reconnect(uint64_t deadlineMs)
         m_lastCause = FailureCause::Unknown;
         m_open = true;
         trace::line("usb: reconnected " + m_path);
+        tell(true);
         return true;
     }
+    tell(true);
     return false;
 }
 

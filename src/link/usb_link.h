@@ -20,6 +20,7 @@
 // worker thread could do while the write waits.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ public:
     std::string lastError() const override { return m_lastError; }
     FailureCause lastCause() const override { return m_lastCause; }
 
+    // Told while a write waits for an unplugged printer, so that a window can say so: after
+    // each look, with the time waited so far, and once more with `ended` when the wait is over
+    // (the printer back, or given up: isOpen() says which).
+    using ReconnectWatch = std::function<void(uint64_t waitedMs, uint64_t limitMs, bool ended)>;
+    void setReconnectWatch(ReconnectWatch watch) { m_reconnectWatch = std::move(watch); }
+
     // The device node in use or last found ("/dev/usb/lp0").
     const std::string& devicePath() const { return m_path; }
     // Sizes of the pieces handed to the driver by the last write, retries included.
@@ -106,6 +113,7 @@ private:
     std::string m_lastError;
     FailureCause m_lastCause = FailureCause::Unknown;
     std::vector<std::size_t> m_pieces;
+    ReconnectWatch m_reconnectWatch;
 };
 
 } // namespace mst

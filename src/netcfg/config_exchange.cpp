@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/trace.h"
-#include "netcfg/config_element.h"
-#include "netcfg/crc16.h"
+#include "wifi/config_element.h"
+#include "wifi/crc16.h"
 #include "netcfg/rc4.h"
 
 namespace mst::netcfg {

@@ -10,7 +10,7 @@
 
 #include "core/fixed_traces.h"
 #include "core/trace.h"
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 #include "wifi/wpa_psk.h"
 
 namespace mst::netcfg {

@@ -7,17 +7,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/parse.h"
+
 namespace mst::netcfg {
 
-std::optional<uint32_t> parseIpv4(std::string_view text)
-{
-    // inet_pton takes exactly four decimal parts, no leading zeros and nothing else.
-    if (text.empty() || text.size() > 15) return std::nullopt;
-    const std::string s(text);
-    in_addr a{};
-    if (::inet_pton(AF_INET, s.c_str(), &a) != 1) return std::nullopt;
-    return ntohl(a.s_addr);
-}
+std::optional<uint32_t> parseIpv4(std::string_view text) { return parseIpv4Number(text); }
 
 std::string ipv4Text(uint32_t address)
 {

@@ -2,11 +2,12 @@
 // Messages and fixed trace texts of the network search and remote save, shared by the Wi-Fi
 // settings window and `mst`. Texts are the system's own, misspellings included; those with no
 // Korean form stay English. Texts with a "%d" are completed by the functions that report them
-// (the number is a Linux errno where the original named a socket error).
+// (the number is the errno of the socket call that failed).
 #include <string>
 #include <string_view>
 
 #include "core/text.h"
+#include "wifi/module_texts.h"
 
 namespace mst::netcfg::texts {
 
@@ -79,11 +80,11 @@ inline constexpr Text kKeyTooLong[4] = {
     {"Key1 Length is too long", {}}, {"Key2 Length is too long", {}},
     {"Key3 Length is too long", {}}, {"Key4 Length is too long", {}}};
 inline constexpr Text kWpaKeyNotLong{"WPA Key Length is not long", {}};
-inline constexpr Text kSsidTooLong{"SSID Key length should be less than 32", {}};
+inline constexpr const Text& kSsidTooLong = wifi::texts::kSsidTooLong;
 
 // ---- Settings file (title "Error") and result log
-inline constexpr Text kIniKeyTooLong{"Key Length is too long", {}};
-inline constexpr Text kIniKeyNotMatched{"Key Length is not matched", {}};
+inline constexpr const Text& kIniKeyTooLong = wifi::texts::kKeyTooLong;
+inline constexpr const Text& kIniKeyNotMatched = wifi::texts::kKeyNotMatched;
 inline constexpr Text kResultNotCreated{".\\result.out is not created !", {}};
 inline constexpr Text kResultNotOpened{".\\result.out is not opened !", {}};
 

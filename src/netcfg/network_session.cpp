@@ -102,7 +102,7 @@ void NetworkSession::onSearchReply(ByteView datagram, uint32_t sender)
     if (m_listener) m_listener->onPrinterListed(*position);
 }
 
-PrinterSaveStart NetworkSession::startPrinterSave(std::size_t position, const NetworkSaveValues& values)
+PrinterSaveStart NetworkSession::startPrinterSave(std::size_t position, const wifi::WifiValues& values)
 {
     PrinterSaveStart r;
     const DeviceListEntry& e = m_devices.entry(position);
@@ -138,7 +138,7 @@ ResultLog NetworkSession::finishPrinterSave()
     return writeResultLog(m_resultLogPath, *m_lastSaved);
 }
 
-ModuleSaveResult NetworkSession::saveModule(std::size_t position, const NetworkSaveValues& values)
+ModuleSaveResult NetworkSession::saveModule(std::size_t position, const wifi::WifiValues& values)
 {
     ModuleSaveResult r;
     const DeviceListEntry& e = m_devices.entry(position);

@@ -99,13 +99,13 @@ public:
     void deliverHeld();
 
     // `position` must be a printer of the device list.
-    PrinterSaveStart startPrinterSave(std::size_t position, const NetworkSaveValues& values);
+    PrinterSaveStart startPrinterSave(std::size_t position, const wifi::WifiValues& values);
     bool printerSaveConfirmed() const { return m_status.saveResult() == 1; }
     ResultLog finishPrinterSave();
 
     // `position` must be a module of the device list; on success its entry holds what the
     // module answered.
-    ModuleSaveResult saveModule(std::size_t position, const NetworkSaveValues& values);
+    ModuleSaveResult saveModule(std::size_t position, const wifi::WifiValues& values);
 
     // The printer broadcast socket of the last search or save (null before the first, or
     // after disposeSocket()).

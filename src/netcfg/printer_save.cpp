@@ -8,6 +8,7 @@
 #include "netcfg/net_texts.h"
 #include "wifi/key_entry.h"
 #include "wifi/module_texts.h"
+#include "wifi/wifi_flags.h"
 
 namespace mst::netcfg {
 
@@ -41,19 +42,9 @@ std::string fieldText(ByteView b)
     return s;
 }
 
-uint32_t bits(uint32_t flags, int from, int count)
-{
-    return flags >> from & ((1u << count) - 1);
-}
-
-uint32_t withBits(uint32_t flags, int from, int count, uint32_t value)
-{
-    const uint32_t mask = ((1u << count) - 1) << from;
-    return (flags & ~mask) | (value << from & mask);
-}
 } // namespace
 
-std::optional<Text> checkPrinterSave(const NetworkSaveValues& v)
+std::optional<Text> checkPrinterSave(const wifi::WifiValues& v)
 {
     const int key = std::clamp(v.keyIndex, 0, 3);
     const std::size_t n = v.keyInUse.size();
@@ -71,7 +62,7 @@ std::optional<Text> checkPrinterSave(const NetworkSaveValues& v)
     return std::nullopt;
 }
 
-wifi::WifiSettings buildPrinterSaveRecord(const wifi::WifiSettings& tableRecord, const NetworkSaveValues& v)
+wifi::WifiSettings buildPrinterSaveRecord(const wifi::WifiSettings& tableRecord, const wifi::WifiValues& v)
 {
     // Every field the save does not fill stays zero; Version is the printer's own.
     Bytes zero(wifi::WifiSettings::kSize, 0);
@@ -118,7 +109,7 @@ wifi::WifiSettings buildPrinterSaveRecord(const wifi::WifiSettings& tableRecord,
     return r;
 }
 
-DeviceConfig applyModuleSaveValues(DeviceConfig c, const NetworkSaveValues& v)
+DeviceConfig applyModuleSaveValues(DeviceConfig c, const wifi::WifiValues& v)
 {
     c.localIp = hostOrder(v.ip);
     c.subnetMask = hostOrder(v.subnet);
@@ -130,20 +121,15 @@ DeviceConfig applyModuleSaveValues(DeviceConfig c, const NetworkSaveValues& v)
     putText(c.wpaPassphrase, v.wpaKey);
     if (v.wpaKey.size() > c.wpaPassphrase.size()) putText(c.wpaPsk, std::string_view(v.wpaKey).substr(c.wpaPassphrase.size()));
 
-    uint32_t f = c.wifiFlags;
-    f = withBits(f, 0, 4, static_cast<uint32_t>(v.modeIndex));
-    f = withBits(f, 4, 4, static_cast<uint32_t>(v.channelIndex + 1));
-    f = withBits(f, 8, 2, v.encryptionIndex >= 0 && v.encryptionIndex <= kWep128 ? static_cast<uint32_t>(v.encryptionIndex) : 0);
-    f = withBits(f, 14, 2, static_cast<uint32_t>(v.authIndex));
-    f = withBits(f, 10, 2, static_cast<uint32_t>(v.keyIndex));
-    if (v.encryptionIndex == kWpa) {
-        f = withBits(f, 16, 1, 0);
-        f = withBits(f, 17, 2, static_cast<uint32_t>(v.wpaAuthIndex));
-        f = withBits(f, 19, 2, static_cast<uint32_t>(v.wpaEncIndex));
-    } else {
-        f = withBits(f, 16, 5, 0);
-    }
-    c.wifiFlags = f;
+    wifi::WifiFlags f = wifi::WifiFlags::unpack(c.wifiFlags);
+    f.mode = v.modeIndex;
+    f.channel = v.channelIndex + 1;
+    f.wepKind = v.encryptionIndex >= 0 && v.encryptionIndex <= kWep128 ? v.encryptionIndex : 0;
+    f.authIndex = v.authIndex;
+    f.keyIndex = v.keyIndex;
+    f.wpaMode = v.encryptionIndex == kWpa ? wifi::WifiFlags::wpaModeOf(v.wpaAuthIndex) : 0;
+    f.wpaCipher = v.encryptionIndex == kWpa ? v.wpaEncIndex : 0;
+    c.wifiFlags = f.pack();
     constexpr uint32_t kDhcpBits = 1u << 3 | 1u << 5;
     c.options = v.dhcp ? c.options | kDhcpBits : c.options & ~kDhcpBits;
     return c;
@@ -156,20 +142,19 @@ void traceModuleSave(const DeviceConfig& c)
     trace::line("Gateway=" + ipv4Text(c.gateway));
     trace::line("DNS IP=" + ipv4Text(c.dnsServer));
     trace::line("SSID=" + fieldText(c.ssid));
-    const uint32_t f = c.wifiFlags;
-    trace::line(bits(f, 0, 4) == 0 ? "cctype=adhoc" : "cctype=infrastructure");
-    trace::line("Channel=" + std::to_string(bits(f, 4, 4)));
+    const wifi::WifiFlags f = wifi::WifiFlags::unpack(c.wifiFlags);
+    trace::line(f.mode == 0 ? "cctype=adhoc" : "cctype=infrastructure");
+    trace::line("Channel=" + std::to_string(f.channel));
     static const char* const kWep[] = {"WEP=None", "WEP=40bit", "WEP=104bit", "WEP=None"};
-    trace::line(kWep[bits(f, 8, 2)]);
+    trace::line(kWep[f.wepKind & 3]);
     static const char* const kAuth[] = {"Authentication=None", "Authentication=open system",
                                         "Authentication=shared key", "Authentication=Both"};
-    trace::line(kAuth[bits(f, 14, 2)]);
-    trace::line("Using Key=KEY ID " + std::to_string(bits(f, 10, 2) + 1));
+    trace::line(kAuth[f.authIndex & 3]);
+    trace::line("Using Key=KEY ID " + std::to_string(f.keyIndex + 1));
     static const char* const kWpaKinds[] = {"WPA=None", "WPA=WPA", "WPA=WPA-PSK", "WPA=WPA2", "WPA=WPA2-PSK"};
-    const uint32_t wpa = bits(f, 16, 3);
-    trace::line(wpa < 5 ? kWpaKinds[wpa] : std::string(traces::kUnknownSetting));
+    trace::line(f.wpaMode >= 0 && f.wpaMode < 5 ? kWpaKinds[f.wpaMode] : std::string(traces::kUnknownSetting));
     static const char* const kCipher[] = {"cipher=None", "cipher=TKIP", "cipher=AES", "cipher=TKIP+AES"};
-    trace::line(kCipher[bits(f, 19, 2)]);
+    trace::line(kCipher[f.wpaCipher & 3]);
 }
 
 } // namespace mst::netcfg

@@ -9,45 +9,27 @@
 #include "netcfg/device_config.h"
 #include "wifi/wifi_settings.h"
 #include "wifi/wifi_validation.h"
+#include "wifi/wifi_values.h"
 
 namespace mst::netcfg {
-
-// What the window shows when "Save..." is pressed (the same for a printer and a module).
-struct NetworkSaveValues {
-    std::string macText; // the MAC box, "00:1B:..:.."
-    std::string ssid;
-    bool dhcp = false;
-    wifi::Ipv4 ip{}, subnet{}, gateway{}, dns{};
-    int modeIndex = 0;       // "adhoc", "infrastructure"
-    int channelIndex = 0;    // channel - 1
-    int encryptionIndex = 0; // "None", "WEP64", "WEP128", "WPA", "802.1x"
-    int authIndex = 0;       // "None", "Open System", "Shared Key", "Both"
-    int keyIndex = 0;        // "Using KEY ID" 0..3
-    std::string keyInUse;    // the key edit of the key in use
-    wifi::KeyFormat keyFormat = wifi::KeyFormat::Hex;
-    int wpaAuthIndex = 0;    // "None", "WPA-PSK", "WPA2-PSK"
-    int wpaEncIndex = 0;     // printers "TKIP", "AES"; modules "None", "TKIP", "AES"(, "TKIP+AES")
-    std::string wpaKey;
-    long tcpPort = 0;
-};
 
 // A printer save's checks, on the key in use: WEP64 HEX exactly 10 characters, ASCII at most
 // 5; WEP128 26 and 13 ("KeyN Length is not matched" / "KeyN Length is too long"); WPA at most
 // 32 characters ("WPA Key Length is not long"). Also what the record's fields cannot hold (an
 // SSID over 32 characters, a TCP port outside 0..65535). The message (title "Error"), or
 // nothing.
-std::optional<Text> checkPrinterSave(const NetworkSaveValues& v);
+std::optional<Text> checkPrinterSave(const wifi::WifiValues& v);
 
 // The record a printer save sends: zero bytes but for Version (from the printer's table
 // record) and the fields the window fills. Run checkPrinterSave first: a value its field
 // cannot hold is left out here.
-wifi::WifiSettings buildPrinterSaveRecord(const wifi::WifiSettings& tableRecord, const NetworkSaveValues& v);
+wifi::WifiSettings buildPrinterSaveRecord(const wifi::WifiSettings& tableRecord, const wifi::WifiValues& v);
 
 // A module save's copy of the module's record with the window's values: the addresses, the
 // SSID, port 0's local port, the WPA key (over 32 characters it runs on into wpaPsk), the
 // Wi-Fi flag bits of the lists, and the DHCP option bits. The keys are not taken here: the
 // key handlers edit them in the module's record directly.
-DeviceConfig applyModuleSaveValues(DeviceConfig record, const NetworkSaveValues& v);
+DeviceConfig applyModuleSaveValues(DeviceConfig record, const wifi::WifiValues& v);
 
 // The traces of what a module save will write (never a key).
 void traceModuleSave(const DeviceConfig& record);

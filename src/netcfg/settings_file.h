@@ -47,7 +47,7 @@ enum class SettingsFileUpdate {
 };
 
 // Updates `path` as the window does on closing. Keys of the section are matched without
-// regard to case, as the profile functions of the original platform do; other sections,
+// regard to case, as INI readers take them; other sections,
 // lines and the file's line endings stay as they were; new keys are added at the end of the
 // section in the order written.
 SettingsFileUpdate updateSettingsFile(const std::string& path, wifi::ModuleKind kind, const SettingsFileValues& v);
@@ -55,7 +55,7 @@ SettingsFileUpdate updateSettingsFile(const std::string& path, wifi::ModuleKind 
 // The message box of an update (title "Error"), or nothing.
 std::optional<Text> settingsFileMessage(SettingsFileUpdate update);
 
-// Sets `key` = `value` in `section` of INI text, the profile functions' way (exposed for
+// Sets `key` = `value` in `section` of INI text (keys without regard to case; exposed for
 // tests and the fuzz target).
 std::string setProfileString(std::string_view ini, std::string_view section, std::string_view key,
                              std::string_view value);

@@ -1,5 +1,7 @@
 #include "printer/advanced_options.h"
 
+#include "printer/model.h"
+
 namespace mst {
 
 PrintDirection directionFromByte(uint8_t b)
@@ -31,6 +33,21 @@ DecodedOptions decodeAdvancedOptions(ByteView settingsBlock, EmulationKind emula
     out.block.data.assign(settingsBlock.begin(), settingsBlock.end());
     out.result = OptionsDecode::Ok;
     return out;
+}
+
+OfferedOptions offeredAdvancedOptions(EmulationKind emulation, int modelIndex)
+{
+    OfferedOptions o;
+    if (!settingsPacketsAllowed(emulation)) return o;
+    const bool zpl = emulation == EmulationKind::Zpl;
+    const bool rxF6 = modelIndex == kRxF6ModelIndex;
+    o.language = !zpl;
+    o.autoErrorClear = true;
+    o.peeler = true;
+    o.margins = !rxF6;
+    o.density = !rxF6;
+    o.direction = zpl && !rxF6;
+    return o;
 }
 
 bool advancedOptionsChanged(const AdvancedOptions& read, const AdvancedOptions& wanted, EmulationKind emulation)

@@ -34,6 +34,24 @@ inline constexpr int kLanguageCount = 5;       // English, Korean, Japanese, GB2
 inline constexpr int kAutoErrorClearCount = 2; // OFF, ON
 inline constexpr int kPeelerCount = 2;         // using the peeler, not using it
 
+// The margins and the density as they are set: the window's range labels say -127 to 127.
+inline constexpr int kSignedOptionMin = -127;
+inline constexpr int kSignedOptionMax = 127;
+
+// The options a printer offers, as the advanced options window shows them: ZPL printers have
+// no language option and the others no print direction; an RX-F6 has neither margins,
+// density nor print direction. Every block carries auto error clear and the peeler.
+struct OfferedOptions {
+    bool language = false;
+    bool autoErrorClear = false;
+    bool peeler = false;
+    bool margins = false;
+    bool density = false;
+    bool direction = false;
+};
+// Nothing at all for an emulation that takes no settings packets.
+OfferedOptions offeredAdvancedOptions(EmulationKind emulation, int modelIndex);
+
 // One set of option values. Indices are as the printer holds them (the window's "no entry
 // selected" is -1, which goes out as 255); margins and tone are signed dots.
 struct AdvancedOptions {

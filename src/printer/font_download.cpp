@@ -61,8 +61,11 @@ std::string fontNameFromFileName(std::string_view fileName)
     std::size_t cut = fileName.find(".ttf");
     if (cut == std::string_view::npos) cut = fileName.find(".TTF");
     if (cut == std::string_view::npos) cut = fileName.find('.');
-    std::string_view name = fileName.substr(0, cut);
-    return std::string(name.substr(0, kFontNameLength));
+    std::string name(fileName.substr(0, cut).substr(0, kFontNameLength));
+    // A printer lists its fonts separated by blanks and its delete command ends the name at
+    // one: "Sample Font.ttf" is stored as "Sample_Font", which it can list and delete.
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
 }
 
 std::string tfdFileName(std::string_view chosen)
@@ -189,46 +192,77 @@ std::optional<std::size_t> MemoryFontStream::read(std::span<uint8_t> out)
     return n;
 }
 
-FontSendResult sendFontStream(PrinterLink& link, Clock& clock, FontStreamSource& source,
-                              const std::function<void(int)>& progress)
+FontStreamSender::FontStreamSender(PrinterLink& link, Clock& clock, FontStreamSource& source,
+                                   std::function<void(int)> progress)
+    : m_link(link), m_clock(clock), m_source(source), m_progress(std::move(progress)), m_total(source.size())
 {
-    FontSendResult result;
-    const uint64_t total = source.size();
-    if (total == 0) return result;
-    if (!source.rewind()) {
-        result.status = FontSend::SourceFailed;
-        return result;
+}
+
+bool FontStreamSender::finish(FontSend status)
+{
+    m_ended = true;
+    m_result.status = status;
+    return false;
+}
+
+void FontStreamSender::stop()
+{
+    if (m_ended) return;
+    trace::line("font: stopped after " + std::to_string(m_result.sentBytes) + " of " + std::to_string(m_total) +
+                " bytes");
+    finish(FontSend::Stopped);
+}
+
+bool FontStreamSender::sendNext()
+{
+    if (m_ended) return false;
+    if (!m_started) {
+        m_started = true;
+        if (m_total == 0) return finish(FontSend::Empty);
+        if (!m_source.rewind()) return finish(FontSend::SourceFailed);
+        m_chunk = fontChunkSize(m_total);
+        m_buffer.assign(m_chunk, 0);
+        trace::line("font: sending " + std::to_string(m_total) + " bytes in chunks of " + std::to_string(m_chunk));
     }
-    std::size_t chunk = fontChunkSize(total);
-    Bytes buffer(chunk);
-    uint64_t offset = 0;
-    int shown = -1;
-    trace::line("font: sending " + std::to_string(total) + " bytes in chunks of " + std::to_string(chunk));
-    while (offset < total) {
-        const std::span<uint8_t> piece(buffer.data(), chunk);
-        const auto got = source.read(piece);
-        if (!got || *got != chunk) {
-            trace::line("font: the stream could not be read past byte " + std::to_string(offset));
-            result.status = FontSend::SourceFailed;
-            return result;
-        }
-        if (!fontWriteAccepted(link.write(piece))) {
-            trace::line("font: the link refused the chunk at byte " + std::to_string(offset));
-            result.status = FontSend::LinkFailed;
-            return result;
-        }
-        offset += chunk;
-        result.sentBytes = offset;
-        if (total - offset < chunk) chunk = static_cast<std::size_t>(total - offset);
-        const int percent = static_cast<int>(offset * 100 / total);
-        if (progress) progress(percent);
-        if (percent != shown) {
-            shown = percent;
-            clock.sleepMs(0);
-        }
+    const uint64_t offset = m_result.sentBytes;
+    const std::span<uint8_t> piece(m_buffer.data(), m_chunk);
+    const auto got = m_source.read(piece);
+    if (!got || *got != m_chunk) {
+        trace::line("font: the stream could not be read past byte " + std::to_string(offset));
+        return finish(FontSend::SourceFailed);
     }
-    result.status = FontSend::Sent;
-    return result;
+    const bool accepted = fontWriteAccepted(m_link.write(piece));
+    // Stopped while the write waited (a window asked the operator meanwhile): the chunk went
+    // out, nothing after it will.
+    if (m_ended) {
+        if (accepted) m_result.sentBytes = offset + m_chunk;
+        return false;
+    }
+    if (!accepted) {
+        trace::line("font: the link refused the chunk at byte " + std::to_string(offset));
+        return finish(FontSend::LinkFailed);
+    }
+    m_result.sentBytes = offset + m_chunk;
+    if (m_total - m_result.sentBytes < m_chunk) m_chunk = static_cast<std::size_t>(m_total - m_result.sentBytes);
+    const int percent = static_cast<int>(m_result.sentBytes * 100 / m_total);
+    if (m_progress) m_progress(percent);
+    if (percent != m_shown) {
+        m_shown = percent;
+        m_clock.sleepMs(0);
+    }
+    if (m_result.sentBytes >= m_total) return finish(FontSend::Sent);
+    return true;
+}
+
+FontSendResult sendFontStream(PrinterLink& link, Clock& clock, FontStreamSource& source,
+                              const std::function<void(int)>& progress, const std::function<bool()>& stopRequested)
+{
+    FontStreamSender sender(link, clock, source, progress);
+    for (;;) {
+        if (stopRequested && stopRequested()) sender.stop();
+        if (!sender.sendNext()) break;
+    }
+    return sender.result();
 }
 
 } // namespace mst

@@ -46,8 +46,9 @@ enum class FontFileSize {
 FontFileSize checkFontFileSize(uint64_t size);
 
 // The font name stored in the header, from the font's file name (no folder): cut at the
-// first ".ttf", else at the first ".TTF", else at the first "."; then at most 16 characters.
-// "Gothic.ttf" gives "Gothic", "Arial.Ttf" gives "Arial".
+// first ".ttf", else at the first ".TTF", else at the first "."; then at most 16 characters,
+// each blank replaced by '_'. "Gothic.ttf" gives "Gothic", "Arial.Ttf" gives "Arial",
+// "Sample Font.ttf" gives "Sample_Font".
 std::string fontNameFromFileName(std::string_view fileName);
 
 // The name a .tfd is saved under: unchanged when it contains ".tfd" anywhere (case matters),
@@ -159,17 +160,53 @@ enum class FontSend {
     SourceFailed = 2, // the stream's bytes could not be read to the end (the file changed or
                       // vanished while sending): the printer holds part of a stream
     Empty = 3,        // nothing to send (an empty source); nothing written
+    Stopped = 4,      // the operator stopped it between two chunks: nothing more was sent; the
+                      // printer holds part of a stream when `sentBytes` is not 0
 };
 struct FontSendResult {
     FontSend status = FontSend::Empty;
     uint64_t sentBytes = 0;
 };
 
+// Sends a stream one chunk at a time, for a caller that does other work between chunks (a
+// window that keeps taking input, so that the operator can stop the download).
+class FontStreamSender {
+public:
+    // `progress` (when set) gets offset * 100 / total after each chunk; after a chunk that
+    // moved the percentage, a zero-length sleep on `clock` lets a front end repaint.
+    FontStreamSender(PrinterLink& link, Clock& clock, FontStreamSource& source,
+                     std::function<void(int percent)> progress = {});
+
+    // Sends the next chunk (the first call starts from the source's first byte). False once
+    // the stream has ended, whichever way: result() says how.
+    bool sendNext();
+    // Ends the stream here: nothing more is sent (Stopped, unless it had already ended).
+    void stop();
+    bool ended() const { return m_ended; }
+    const FontSendResult& result() const { return m_result; }
+    uint64_t total() const { return m_total; }
+
+private:
+    bool finish(FontSend status);
+
+    PrinterLink& m_link;
+    Clock& m_clock;
+    FontStreamSource& m_source;
+    std::function<void(int)> m_progress;
+    uint64_t m_total = 0;
+    std::size_t m_chunk = 0;
+    Bytes m_buffer;
+    bool m_started = false;
+    bool m_ended = false;
+    int m_shown = -1;
+    FontSendResult m_result;
+};
+
 // Sends `source` from its first byte in chunks of fontChunkSize(size()): each chunk is
-// one link write, after which `progress` (when set) gets offset * 100 / total. After a chunk
-// that moved the percentage, a zero-length sleep on `clock` lets a front end repaint.
-// Stops at the first chunk the link refuses.
+// one link write, with the progress of FontStreamSender. Stops at the first chunk the link
+// refuses, and before any chunk for which `stopRequested` (when set) says true.
 FontSendResult sendFontStream(PrinterLink& link, Clock& clock, FontStreamSource& source,
-                              const std::function<void(int percent)>& progress = {});
+                              const std::function<void(int percent)>& progress = {},
+                              const std::function<bool()>& stopRequested = {});
 
 } // namespace mst

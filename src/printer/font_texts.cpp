@@ -48,6 +48,7 @@ std::optional<FontMessage> fontSendMessage(FontSend status)
     switch (status) {
     case FontSend::Sent: return std::nullopt;
     case FontSend::LinkFailed: return FontMessage{kSendingError, kApplicationTitle};
+    case FontSend::Stopped: return FontMessage{kDownloadStopped, kDownloadTitle};
     case FontSend::SourceFailed:
     case FontSend::Empty: return FontMessage{kReadFileSizeError, kUpperErrorTitle};
     }

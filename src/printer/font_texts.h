@@ -21,6 +21,26 @@ inline constexpr Text kReadFileSizeError{"Read file size error", "파일 크기 
 inline constexpr Text kUpperErrorTitle{"ERROR", "에러"};
 inline constexpr Text kErrorTitle{"Error", ""};
 
+// Stopping a download, and what the printer holds after one.
+inline constexpr Text kSendingFont{"Sending the font %s to the printer...", "%s 폰트를 프린터로 보내는 중입니다..."};
+inline constexpr Text kStopDownloadQuestion{"Stop the font download? The printer will hold an incomplete font.",
+                                            "폰트 다운로드를 중지하시겠습니까? 프린터에 완전하지 않은 폰트가 남습니다."};
+inline constexpr Text kDownloadStopped{
+    "The font download was stopped. The printer holds an incomplete font: download it again or delete it.",
+    "폰트 다운로드가 중지되었습니다. 프린터에 완전하지 않은 폰트가 남아 있으니 다시 다운로드하거나 삭제하십시오."};
+inline constexpr Text kDownloadStoppedBeforeSending{"The font download was stopped before anything was sent.",
+                                                    "폰트를 보내기 전에 다운로드가 중지되었습니다."};
+inline constexpr Text kFontNotStored{"The printer does not hold the font %s that was sent. Download it again.",
+                                     "보낸 %s 폰트가 프린터에 저장되지 않았습니다. 다시 다운로드하십시오."};
+inline constexpr Text kFontListedOtherSize{"The printer lists %s with %s bytes; %s bytes were sent.",
+                                           "프린터는 %s 폰트를 %s 바이트로 보여 주지만 보낸 크기는 %s 바이트입니다."};
+inline constexpr Text kFontNotListed{
+    "The printer's font list holds no font %s. A printer switched off or unplugged on the way loses the start of "
+    "the font.",
+    "프린터의 폰트 목록에 %s 폰트가 없습니다. 다운로드 중에 꺼지거나 분리된 프린터는 폰트의 앞부분을 잃습니다."};
+inline constexpr Text kFontNotChecked{"The font was sent, but the printer's font list could not be read to check it.",
+                                      "폰트를 보냈지만 프린터의 폰트 목록을 읽을 수 없어 저장 여부를 확인하지 못했습니다."};
+
 // Printer font manager.
 inline constexpr Text kSendingError{"Sending ERROR", "전송 에러"};
 inline constexpr Text kNoResponse{"Printer is no response", "Printer가 응답이 없습니다."};

@@ -72,7 +72,13 @@ bool allDigits(std::string_view token)
     return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string keepName(std::string_view name) { return std::string(name.substr(0, kPrinterFontNameLength)); }
+// At most 19 characters; a joined name cut after a blank does not keep it at its end.
+std::string keepName(std::string_view name)
+{
+    std::string kept(name.substr(0, kPrinterFontNameLength));
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    return kept;
+}
 
 // The echo at the start of a ZPL reply. The check looks at '{' 'W' '0' and the two letters at
 // positions 0, 2, 4, 6 and 8 and at nothing between them; the echo as printers send it,
@@ -119,11 +125,18 @@ PrinterFontList parseCpclFontList(ByteView reply)
             list.memory.usedBytes = used;
             break;
         }
-        if (at + 1 >= tokens.size()) break;
-        const int64_t size = leadingInteger(tokens[at + 1]);
-        list.fonts.push_back({0, keepName(token), size});
+        // A name may hold blanks ("Sample Font"): the tokens up to the next number are one
+        // name, rejoined with single blanks.
+        std::string name(token);
+        std::size_t next = at + 1;
+        for (; next < tokens.size() && !allDigits(tokens[next]); ++next) {
+            if (name.size() <= kPrinterFontNameLength) name += ' ' + std::string(tokens[next]);
+        }
+        if (next >= tokens.size()) break;
+        const int64_t size = leadingInteger(tokens[next]);
+        list.fonts.push_back({0, keepName(name), size});
         used = saturatingAdd(used, size);
-        at += 2;
+        at = next + 1;
     }
     return list;
 }
@@ -177,10 +190,10 @@ Bytes zplDeleteCommand(int32_t number)
 
 std::optional<Bytes> cpclDeleteCommand(std::string_view name)
 {
-    if (name.empty()) return std::nullopt;
+    if (name.empty() || name.front() == ' ' || name.back() == ' ') return std::nullopt;
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F) return std::nullopt;
+        if (u < 0x20 || u == 0x7F) return std::nullopt;
     }
     return bytesOf("! U1 DEL " + std::string(name) + "\r\n");
 }

@@ -68,9 +68,11 @@ struct PrinterFontList {
 };
 
 // CPCL list reply. Tokens are split at blanks, CR and LF; the first token must begin with
-// "Directory", or the second when the first is one character. Then each token made only of
-// digits is the free memory and ends the list (free and used = the sum of the sizes are set);
-// any other token is a name whose next token is its size. The list also ends when the tokens
+// "Directory", or the second when the first is one character. Then a token made only of
+// digits where a name would begin is the free memory and ends the list (free and used = the
+// sum of the sizes are set); any other token begins a name, which runs on over the tokens
+// that are not numbers ("Sample Font 5000" is the font "Sample Font", joined with single
+// blanks), and the number after it is its size. The list also ends when the tokens
 // run out (a name without a size is dropped) or at 100 entries; `memory` then stays empty and
 // the window keeps its previous figures.
 PrinterFontList parseCpclFontList(ByteView reply);
@@ -99,8 +101,9 @@ Bytes cpclFontListCommand(); // 0x1D "{W,0,H,F}"
 Bytes zplMemoryCommand();    // 0x1D "{W,0,M,F}"
 Bytes zplFontListCommand();  // 0x1D "{W,0,H,Z}"
 Bytes zplDeleteCommand(int32_t number);
-// "! U1 DEL <name>\r\n". Nothing for a name that is empty or holds a blank or a control
-// character: such a name names no listed font and would change what the command line says.
+// "! U1 DEL <name>\r\n". Nothing for a name that is empty, begins or ends with a blank or holds
+// a control character: such a name names no listed font and would change what the command
+// line says. Blanks inside a name are kept: a printer lists "Sample Font" as such.
 std::optional<Bytes> cpclDeleteCommand(std::string_view name);
 
 // A row of the printer font list as the window shows it: "%3d %16s %10d".

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,6 +62,9 @@ QtDialogView::QtDialogView(ui::Dialog& dialog, QWidget* parent) : QDialog(parent
 QtDialogView::~QtDialogView()
 {
     for (auto& [id, t] : m_timers) t->stop();
+    // QDialog's destructor hides the window, and hiding moves the focus: a line edit then
+    // reports editingFinished to a view whose own part is already gone.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
     m_dialog.detach();
 }
 
@@ -186,6 +191,9 @@ void QtDialogView::build()
             connect(e, &QLineEdit::textChanged, this, [this, id = c.id] {
                 if (!m_updating) forward(id, ui::Event::TextChanged);
             });
+            connect(e, &QLineEdit::editingFinished, this, [this, id = c.id] {
+                if (!m_updating) forward(id, ui::Event::EditFinished);
+            });
             w = e;
             break;
         }
@@ -228,6 +236,12 @@ void QtDialogView::build()
             w = l;
             break;
         }
+        }
+        if (c.style & ui::StyleFixedPitch) {
+            // Columns of figures line up only in a font whose characters are all one width.
+            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            fixed.setPointSizeF(w->font().pointSizeF());
+            w->setFont(fixed);
         }
         w->setGeometry(scaled(c.geometry));
         w->setVisible((c.style & ui::StyleHidden) == 0);
@@ -548,6 +562,18 @@ void QtDialogView::closeEvent(QCloseEvent* event)
     m_dialog.onCancel();
 }
 
+void QtDialogView::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in an edit box has finished the box (the edit told the window); whether it also
+    // presses the default button is the window's to say.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && qobject_cast<QLineEdit*>(focusWidget()) && !m_dialog.enterInEditPressesDefault()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void QtDialogView::reject()
 {
     if (m_ended) {
@@ -569,7 +595,9 @@ void QtDialogView::startWindowTimer(int timerId, uint32_t periodMs)
         t = new QTimer(this);
         connect(t, &QTimer::timeout, this, [this, timerId] { timerFired(timerId); });
     }
-    t->start(static_cast<int>(qMax<uint32_t>(1, periodMs)));
+    // 0: at every pass of the event loop once the events waiting have been handled (work done
+    // a piece at a time while the window keeps taking input).
+    t->start(static_cast<int>(periodMs));
 }
 
 void QtDialogView::stopWindowTimer(int timerId)
@@ -599,6 +627,12 @@ void QtDialogView::timerFired(int timerId)
 void QtDialogView::deliverDeferred(int timerId)
 {
     QTimer::singleShot(0, this, [this, timerId] {
+        // A timer stopped meanwhile has no tick to deliver (and must not be looked at again
+        // and again while a wait goes on).
+        if (m_ended || !windowTimerRunning(timerId)) {
+            m_deferred.erase(timerId);
+            return;
+        }
         if (sleepPumpActive()) {
             deliverDeferred(timerId); // still waiting: look again at the next pump or loop pass
             return;

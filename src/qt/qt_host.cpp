@@ -16,6 +16,31 @@
 namespace mst::qt {
 
 namespace {
+
+// A message names devices and options ("/dev/ttyUSB0", "--map COM3=/dev/ttyUSB0"): a line
+// broken inside one could not be typed as read. Every word that holds a '/' is kept whole by
+// word joiners (zero width) between its characters; the lines break at the blanks.
+QString keepPathsWhole(const QString& text)
+{
+    static const QChar kWordJoiner(0x2060);
+    QString out;
+    out.reserve(text.size() * 2);
+    qsizetype word = 0;
+    while (word < text.size()) {
+        qsizetype end = word;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QStringView piece = QStringView(text).mid(word, end - word);
+        const bool path = piece.contains(QLatin1Char('/'));
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            if (path && i > 0 && !piece[i].isLowSurrogate()) out += kWordJoiner;
+            out += piece[i];
+        }
+        while (end < text.size() && text[end].isSpace()) out += text[end++];
+        word = end;
+    }
+    return out;
+}
+
 QString q(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -60,9 +85,9 @@ ui::Answer QtHost::messageBox(std::string_view text, std::string_view title, ui:
     case ui::MessageIcon::Error: i = QMessageBox::Critical; break;
     case ui::MessageIcon::Question: i = QMessageBox::Question; break;
     }
-    QMessageBox box(i, q(title), q(text), b, QApplication::activeWindow());
+    QMessageBox box(i, q(title), keepPathsWhole(q(text)), b, QApplication::activeWindow());
     // Shown, not behind a "Show Details..." button: it is what the operator needs to act on.
-    if (!detail.empty()) box.setInformativeText(q(detail));
+    if (!detail.empty()) box.setInformativeText(keepPathsWhole(q(detail)));
     // A message must be answered even while the wait cursor is up.
     const bool wait = m_waitCursor;
     setWaitCursor(false);

@@ -9,7 +9,7 @@
 
 namespace mst::qt {
 
-// A classic 0xBBGGRR colour value (0xE78C10 is red 0x10, green 0x8C, blue 0xE7).
+// A 0xBBGGRR colour value, blue in the high byte (0xE78C10 is red 0x10, green 0x8C, blue 0xE7).
 QColor fromColorRef(uint32_t colorRef);
 
 class CXPGroupBox : public QWidget {

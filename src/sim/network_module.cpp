@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/trace.h"
-#include "netcfg/config_element.h"
-#include "netcfg/crc16.h"
+#include "wifi/config_element.h"
+#include "wifi/crc16.h"
 
 namespace mst::sim {
 

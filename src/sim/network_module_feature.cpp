@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/parse.h"
 #include "core/protocol_settings.h"
 #include "core/trace.h"
 #include "core/unique_fd.h"
@@ -26,30 +27,18 @@
 namespace mst::sim {
 namespace {
 
-std::string trim(std::string s)
-{
-    auto b = s.find_first_not_of(" \t\r");
-    auto e = s.find_last_not_of(" \t\r");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
 bool parseAddress(const std::string& text, uint32_t& out)
 {
-    in_addr a{};
-    if (::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
-    out = ntohl(a.s_addr);
-    return true;
+    const auto a = parseIpv4Number(text);
+    if (a) out = *a;
+    return a.has_value();
 }
 
 bool parseNumber(const std::string& text, unsigned long max, unsigned long& out)
 {
-    try {
-        std::size_t used = 0;
-        out = std::stoul(text, &used, 0);
-        return used == text.size() && out <= max;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const auto n = parseUnsigned(text, max, 0);
+    if (n) out = static_cast<unsigned long>(*n);
+    return n.has_value();
 }
 
 template <std::size_t N>
@@ -76,7 +65,8 @@ bool loadModuleConfig(const std::string& path, netcfg::DeviceConfig& c, std::str
         if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         if (trim(line).empty()) continue;
         auto eq = line.find('=');
-        std::string key = trim(line.substr(0, eq)), value = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
+        std::string key(trim(std::string_view(line).substr(0, eq))),
+            value(eq == std::string::npos ? std::string_view() : trim(std::string_view(line).substr(eq + 1)));
         unsigned long n = 0;
         bool ok = eq != std::string::npos;
         if (!ok) {
@@ -196,15 +186,13 @@ public:
         if (!m_configPath.empty() && !loadModuleConfig(m_configPath, config, error)) return false;
         const bool numbered = config.localIp == 0;
 
-        auto colon = m_address.rfind(':');
-        unsigned long port = 0;
-        const auto host = colon == std::string::npos ? std::nullopt : netcfg::parseIpv4(m_address.substr(0, colon));
-        if (!host || !parseNumber(m_address.substr(colon + 1), 65535, port)) {
+        const auto where = parseHostPort(m_address, {.defaultPort = std::nullopt, .portZero = true});
+        if (!where) {
             error = "--netmod-udp takes an IPv4 address and a port, such as 127.0.0.1:50005";
             return false;
         }
-        if (!reachAllowed(*host, "--netmod-udp", error)) return false;
-        if (!m_devices.socket.open({*host, static_cast<uint16_t>(port)}, error)) return false;
+        if (!reachAllowed(where->host, "--netmod-udp", error)) return false;
+        if (!m_devices.socket.open({where->host, where->port}, error)) return false;
         for (unsigned i = 0; i < m_count; ++i) {
             NetworkModule::Identity each = id;
             // The MAC counts up from the one given, carrying into the bytes before.

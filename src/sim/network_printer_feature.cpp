@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/parse.h"
 #include "netcfg/net_settings.h"
 #include "sim/lan_reach.h"
 #include "sim/network_devices.h"
@@ -36,19 +37,13 @@ public:
     bool start(EventLoop& loop, std::string& error) override
     {
         if (m_address.empty()) return true;
-        const auto colon = m_address.rfind(':');
-        const auto host = colon == std::string::npos ? std::nullopt : netcfg::parseIpv4(m_address.substr(0, colon));
-        unsigned long port = 0;
-        try {
-            std::size_t used = 0;
-            if (host) port = std::stoul(m_address.substr(colon + 1), &used);
-            if (!host || used != m_address.size() - colon - 1 || port > 65535) throw std::invalid_argument("port");
-        } catch (const std::exception&) {
+        const auto where = parseHostPort(m_address, {.defaultPort = std::nullopt, .portZero = true});
+        if (!where) {
             error = "--netprn-udp takes an IPv4 address and a port, such as 127.0.0.1:61001";
             return false;
         }
-        if (!reachAllowed(*host, "--netprn-udp", error)) return false;
-        if (!m_devices.socket.open({*host, static_cast<uint16_t>(port)}, error)) return false;
+        if (!reachAllowed(where->host, "--netprn-udp", error)) return false;
+        if (!m_devices.socket.open({where->host, where->port}, error)) return false;
         for (unsigned i = 1; i <= m_count; ++i) {
             NetworkPrinter& p = m_devices.printers.emplace_back(simulatedPrinterRecord(i));
             p.setRepeat(m_repeat);

@@ -200,7 +200,7 @@ PrinterFirmware::Parse PrinterFirmware::parseOne(const Bytes& buf, Transport t, 
         case Action::WakeUp: m_wakeUpParsed = true; break;
         case Action::Challenge: challenge(ByteView(buf).first(used), t, replies); break;
         case Action::EmulationQuery:
-            if (!m_options.mute && !m_options.silent) {
+            if (answersQuery()) {
                 const auto code = static_cast<uint8_t>(m_emulation);
                 const uint8_t shown = m_options.emulationForm == EmulationForm::Byte ? code : static_cast<uint8_t>('0' + code);
                 reply(m_options.garbage ? kGarbage : Bytes{shown}, replies);
@@ -208,7 +208,7 @@ PrinterFirmware::Parse PrinterFirmware::parseOne(const Bytes& buf, Transport t, 
             break;
         case Action::SetEmulation: setEmulation(buf[3], t); break;
         case Action::ModelQuery:
-            if (!m_options.mute && !m_options.silent) {
+            if (answersQuery()) {
                 if (m_options.garbage) {
                     reply(kGarbage, replies);
                 } else {
@@ -237,7 +237,8 @@ PrinterFirmware::Parse PrinterFirmware::settingsCommand(const Bytes& buf, Transp
     case SettingsOutcome::NotMine: return Parse::Unknown;
     case SettingsOutcome::NeedMore: return Parse::NeedMore;
     case SettingsOutcome::Answered:
-        for (Bytes& r : feed.replies) answer(std::move(r), replies);
+        if (answersQuery())
+            for (Bytes& r : feed.replies) reply(m_options.garbage ? kGarbage : std::move(r), replies);
         break;
     case SettingsOutcome::Applied: break;
     case SettingsOutcome::Refused: flagProblem(t, settingsProblemName(feed.problem), feed.detail); break;
@@ -255,10 +256,12 @@ void PrinterFirmware::flagProblem(Transport t, std::string_view problem, std::st
                 " (" + std::string(detail) + ")");
 }
 
-void PrinterFirmware::answer(Bytes bytes, std::vector<Bytes>& replies) const
+bool PrinterFirmware::answersQuery()
 {
-    if (m_options.mute || m_options.silent) return;
-    reply(m_options.garbage ? kGarbage : std::move(bytes), replies);
+    if (m_options.mute || m_options.silent) return false;
+    if (m_options.silentAfterQueries && m_queriesAnswered >= *m_options.silentAfterQueries) return false;
+    ++m_queriesAnswered;
+    return true;
 }
 
 namespace {
@@ -281,7 +284,7 @@ PrinterFirmware::Parse PrinterFirmware::parseFont(ByteView buf, Transport t, std
     switch (feed.status) {
     case FontFeedStatus::Answered:
         used = feed.used;
-        if (!m_options.mute && !m_options.silent)
+        if (answersQuery())
             for (Bytes& r : feed.replies) reply(m_options.garbage ? kGarbage : std::move(r), replies);
         return Parse::Done;
     case FontFeedStatus::Applied: used = feed.used; return Parse::Done;

@@ -74,6 +74,9 @@ struct FirmwareOptions {
     TcpAnswerForm tcpAnswerForm = TcpAnswerForm::Framed;
     bool silent = false;         // answers the challenge, nothing else
     bool mute = false;           // answers nothing at all
+    // Answers this many queries after the start (emulation, model, settings block, Bluetooth
+    // reads, font lists), then only the challenge: a printer that goes silent on the way.
+    std::optional<std::size_t> silentAfterQueries;
     bool garbage = false;        // answers every query with bytes no program can decode
     std::size_t splitBytes = 0;  // > 0: every reply is cut into chunks of this size
     PrinterSettingsState settings; // the settings the printer starts with
@@ -135,9 +138,9 @@ private:
     Parse parseFont(ByteView buf, Transport t, std::size_t& used, std::vector<Bytes>& replies);
     void fontProblem(FontProblem problem, Transport t);
     void reply(Bytes bytes, std::vector<Bytes>& replies) const;
-    // An answer to a query, shaped by the misbehaviours: none when mute or silent, garbage
-    // when asked for garbage.
-    void answer(Bytes bytes, std::vector<Bytes>& replies) const;
+    // Whether a query is answered now (not when mute, silent, or silent after so many
+    // queries); counts the answered ones.
+    bool answersQuery();
     // The one place where a frame that departs from the protocol is reported.
     void flagProblem(Transport t, std::string_view problem, std::string_view detail);
     // The Wi-Fi module's findings, moved into the firmware's problems.
@@ -158,6 +161,7 @@ private:
     std::array<StreamTiming, 3> m_timing; // per transport, as m_pending
     std::optional<uint64_t> m_nowMs;      // when the bytes being parsed arrived
     bool m_wakeUpParsed = false;          // the command parseOne just took was a wake-up byte
+    std::size_t m_queriesAnswered = 0;    // for silentAfterQueries
     std::size_t m_challenges = 0;         // challenge frames received so far (all transports)
     std::vector<FrameProblem> m_newProblems;
     PrinterFontStore m_fonts;

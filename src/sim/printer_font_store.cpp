@@ -131,13 +131,19 @@ bool PrinterFontStore::deleteByNumber(int number)
 
 std::string PrinterFontStore::fileSystemName(std::string_view name, int number)
 {
-    // The directory and list replies separate their fields with these; a name holding one
-    // would read as two fields.
-    static constexpr std::string_view kSeparators = " \r\n,|{}";
+    // The list replies separate their fields with these; a name holding one would read as two
+    // fields. A single blank inside a name is kept, as printers keep "Sample Font": the CPCL
+    // listing shows it between the name's words and the delete line takes it. Blanks at either
+    // end or next to another blank would not survive the listing, so they become '_' too.
+    static constexpr std::string_view kSeparators = "\r\n,|{}";
     std::string out(name);
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || kSeparators.find(c) != std::string_view::npos) c = '_';
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto u = static_cast<unsigned char>(out[i]);
+        const bool loneInnerBlank = out[i] == ' ' && i > 0 && i + 1 < out.size() && name[i - 1] != ' ' &&
+                                    name[i + 1] != ' ';
+        if (u < 0x20 || u == 0x7F || kSeparators.find(out[i]) != std::string_view::npos ||
+            (out[i] == ' ' && !loneInnerBlank))
+            out[i] = '_';
     }
     if (out.empty()) out = "FONT" + std::to_string(number);
     return out;

@@ -31,8 +31,9 @@ enum class FontPlace { Flash, Ram };
 
 struct StoredFont {
     int number = 0;   // the font number it was downloaded under (ZPL lists and deletes by it)
-    std::string name; // as the file system keeps it: no blanks, line ends, ',', '|', braces
-                      // or control characters (each becomes '_'), never empty
+    std::string name; // as the file system keeps it: no line ends, ',', '|', braces, control
+                      // characters or blanks other than single ones inside the name (each
+                      // becomes '_'), never empty
     uint32_t size = 0; // the font's bytes (the stream's N - 32)
 
     bool operator==(const StoredFont&) const = default;

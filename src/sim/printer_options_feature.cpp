@@ -51,6 +51,11 @@ public:
             ->group("Misbehaviour");
         app.add_flag("--silent", c.firmware.silent, "answer the challenge exchange, nothing else")->group("Misbehaviour");
         app.add_flag("--mute", c.firmware.mute, "answer nothing, not even the challenge")->group("Misbehaviour");
+        app.add_option_function<std::size_t>(
+               "--silent-after", [&c](std::size_t n) { c.firmware.silentAfterQueries = n; },
+               "answer N queries (emulation, model, settings block, Bluetooth reads, font lists), then only the "
+               "challenge exchange")
+            ->group("Misbehaviour");
         app.add_flag("--garbage", c.firmware.garbage, "answer every query with undecodable bytes")
             ->group("Misbehaviour");
         app.add_flag("--drop", c.dropAfterChallenge,

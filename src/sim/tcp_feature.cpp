@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/parse.h"
 #include "core/trace.h"
 #include "core/unique_fd.h"
 #include "sim/sim_feature.h"
@@ -41,25 +42,15 @@ public:
             m_address = "127.0.0.1:9100";
         }
         m_loop = &loop;
-        auto colon = m_address.rfind(':');
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        int port = -1;
-        if (colon != std::string::npos) {
-            try {
-                std::size_t used = 0;
-                port = std::stoi(m_address.substr(colon + 1), &used);
-                if (used != m_address.size() - colon - 1) port = -1;
-            } catch (const std::exception&) {
-                port = -1;
-            }
-        }
-        if (colon == std::string::npos || port < 0 || port > 65535 ||
-            ::inet_pton(AF_INET, m_address.substr(0, colon).c_str(), &sa.sin_addr) != 1) {
+        const auto where = parseHostPort(m_address, {.defaultPort = std::nullopt, .portZero = true});
+        if (!where) {
             error = "--tcp takes an IPv4 address and a port, such as 127.0.0.1:9100";
             return false;
         }
-        sa.sin_port = htons(static_cast<uint16_t>(port));
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(where->host);
+        sa.sin_port = htons(where->port);
         if (!SimPrinter::instance().start(error)) return false;
 
         m_listen.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));

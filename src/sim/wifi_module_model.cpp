@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/trace.h"
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 #include "wifi/wpa_psk.h"
 
 namespace mst::sim {
@@ -168,7 +168,11 @@ WifiSettings WifiModuleModel::factoryRecord(WifiModuleKind kind)
     }
     put(field::WPAAUTH, kind == WifiModuleKind::Inc ? "5" : kind == WifiModuleKind::Quatech ? "1" : "0");
     put(field::WPAENC, kind == WifiModuleKind::Inc ? "2" : kind == WifiModuleKind::Quatech ? "1" : "0");
-    r.setWpaKey("");
+    // A module set for WPA holds a passphrase (QUATECH's is write-only: an English read shows
+    // none); an INC client chooses its WPA kind itself.
+    r.setWpaKey(kind == WifiModuleKind::Quatech ? kQuatechFactoryPassphrase
+                : kind == WifiModuleKind::Inc     ? kIncFactoryPassphrase
+                                                  : "");
     r.setTcpPort(9100);
     put(field::FEATURELEVEL, kind == WifiModuleKind::Inc ? "3" : "0");
     put(field::EAPTYPE, "0");

@@ -31,6 +31,10 @@ namespace mst::sim {
 
 enum class WifiModuleKind { Element, Quatech, Inc, Other };
 
+// The WPA passphrases simulated QUATECH and INC modules come with.
+inline constexpr std::string_view kQuatechFactoryPassphrase = "mst-sim-wpa";
+inline constexpr std::string_view kIncFactoryPassphrase = "mst-sim-inc";
+
 // "element", "quatech", "inc", "other" (the simulator's command-line names).
 std::optional<WifiModuleKind> wifiModuleKindFromName(std::string_view name);
 std::string_view wifiModuleKindName(WifiModuleKind kind);

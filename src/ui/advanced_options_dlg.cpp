@@ -141,12 +141,13 @@ void CAdvancedOptionsDlg::onInit()
 
     applyTemplateTexts(m_language);
 
-    // ZPL printers have no language option; the others no print direction.
+    // The printer's options (advanced_options.h). The window also opens on printers that take
+    // no settings packets: those show the groups of a printer that is not in ZPL.
     const bool zpl = m_emulation == EmulationKind::Zpl;
-    for (int id : {kGroupLanguage, kLanguageLabel, kLanguage}) v.setVisible(id, !zpl);
-    for (int id : {kGroupDirection, kDirectionLabel, kDirection}) v.setVisible(id, zpl);
-    // RX-F6 has neither margins, density nor print direction.
-    if (m_modelIndex == kRxF6ModelIndex)
+    const OfferedOptions offered = offeredAdvancedOptions(zpl ? EmulationKind::Zpl : EmulationKind::EscPos, m_modelIndex);
+    for (int id : {kGroupLanguage, kLanguageLabel, kLanguage}) v.setVisible(id, offered.language);
+    for (int id : {kGroupDirection, kDirectionLabel, kDirection}) v.setVisible(id, offered.direction);
+    if (!offered.margins)
         for (int id : {kLeftMargin, kTopMargin, kTofMargin, kTone, kDirection, kGroupMargins, kLeftMarginLabel,
                        kTopMarginLabel, kTofMarginLabel, kGroupTone, kToneLabel, kGroupDirection, kDirectionLabel,
                        kLeftRange, kTopRange, kTofRange, kToneRange})

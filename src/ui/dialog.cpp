@@ -85,7 +85,7 @@ void Dialog::bindInt(int id, int& member)
     m_bindings.push_back({id,
                           [id, &member](DialogView& v) {
                               const std::string t = v.text(id);
-                              // Blanks around the number are accepted, as the classic field check does.
+                              // Blanks around the number are accepted: a number is what counts.
                               size_t b = t.find_first_not_of(' ');
                               size_t e = t.find_last_not_of(' ');
                               if (b == std::string::npos) return false;
@@ -128,6 +128,10 @@ void Dialog::bindChecked(int id, bool& member)
                           [id, &member](DialogView& v) { v.setChecked(id, member); }});
 }
 
+namespace {
+constexpr Text kEnterAnInteger{"Please enter an integer.", "정수를 입력하십시오."};
+} // namespace
+
 bool Dialog::updateData(bool fromControls)
 {
     auto& v = view();
@@ -136,13 +140,22 @@ bool Dialog::updateData(bool fromControls)
             b.show(v);
             continue;
         }
-        if (!b.take(v)) {
-            trace::line("updateData: control " + std::to_string(b.id) + " holds no whole number");
-            m_host.messageBox("Please enter an integer.", "MobileSetupTool", MessageButtons::Ok,
-                              MessageIcon::Warning);
-            v.setFocus(b.id);
-            return false;
-        }
+        if (!updateControl(b.id)) return false;
+    }
+    return true;
+}
+
+bool Dialog::updateControl(int id, bool quiet)
+{
+    auto& v = view();
+    for (auto& b : m_bindings) {
+        if (b.id != id || b.take(v)) continue;
+        if (quiet) return false;
+        trace::line("updateData: control " + std::to_string(b.id) + " holds no whole number");
+        m_host.messageBox(kEnterAnInteger.in(m_messageLanguage), "MobileSetupTool", MessageButtons::Ok,
+                          MessageIcon::Warning);
+        v.setFocus(b.id);
+        return false;
     }
     return true;
 }

@@ -15,7 +15,8 @@
 
 namespace mst::ui {
 
-enum class Event { Clicked, SelectionChanged, TextChanged, IpChanged, DoubleClicked };
+// EditFinished: the operator is done with an edit box, by leaving it or by pressing Enter in it.
+enum class Event { Clicked, SelectionChanged, TextChanged, IpChanged, DoubleClicked, EditFinished };
 
 // One row of a window's handler table.
 template <class D>
@@ -48,6 +49,10 @@ public:
     virtual void onCancel() { endDialog(IDCANCEL); }
     // The default button when the table has no handler for IDOK.
     virtual void onOk() { endDialog(IDOK); }
+    // Whether Enter in an edit box presses the default button as well as finishing the box.
+    // A window whose default button ends it (or the program) says no, so that Enter typed to
+    // finish a value does not end anything.
+    virtual bool enterInEditPressesDefault() const { return true; }
     virtual void onTimer(int /*timerId*/) {}
 
     // Items the window adds to its system menu (the window menu of its frame), and the
@@ -94,6 +99,12 @@ protected:
     // that does not hold a whole number is refused with a message and focused, and false is
     // returned (members before it are already taken). false: refresh the displayed texts.
     bool updateData(bool fromControls);
+    // The same for the one control `id`; `quiet` takes a whole number without a message and
+    // leaves the member as it is otherwise (a box being typed into).
+    bool updateControl(int id, bool quiet = false);
+    // The language of the messages the base shows ("Please enter an integer."); the program's
+    // language unless the window sets its own.
+    void setMessageLanguage(UiLanguage language) { m_messageLanguage = language; }
 
 private:
     struct Binding {
@@ -106,6 +117,7 @@ private:
     const DialogTemplate& m_template;
     DialogView* m_view = nullptr;
     std::vector<Binding> m_bindings;
+    UiLanguage m_messageLanguage = processUiLanguage();
     bool m_ended = false;
     int m_result = 0;
 };

@@ -42,6 +42,7 @@ enum Style : uint32_t {
     StyleDisabled = 1u << 8,    // disabled when the window opens
     StyleCheckMode = 1u << 9,   // icon button: every click toggles it
     StyleRight = 1u << 10,      // label: right aligned
+    StyleFixedPitch = 1u << 11, // label, list box: a fixed-pitch font, so columns line up
 };
 
 struct Geometry {

@@ -11,8 +11,8 @@ namespace mst::ui {
 
 using Ipv4 = std::array<uint8_t, 4>;
 
-// How a group box paints its caption: colour as 0xBBGGRR (the classic COLORREF order, so
-// 0xE78C10 is red 0x10, green 0x8C, blue 0xE7), bold, and 0 left, 1 centre, 2 right.
+// How a group box paints its caption: colour as 0xBBGGRR (blue in the high byte, red in the
+// low: 0xE78C10 is red 0x10, green 0x8C, blue 0xE7), bold, and 0 left, 1 centre, 2 right.
 // Which characters the operator may type into an edit (the character-filtering edit).
 // Texts the window sets are never filtered.
 enum class CharacterFilter {

@@ -15,11 +15,11 @@ inline constexpr std::string_view kFontProgramTitle = "MobileSetupTool";
 
 inline Answer showFontMessage(Host& host, UiLanguage language, const fonttext::FontMessage& message,
                               std::string_view value = {}, MessageButtons buttons = MessageButtons::Ok,
-                              MessageIcon icon = MessageIcon::None)
+                              MessageIcon icon = MessageIcon::None, std::string_view detail = {})
 {
     const std::string text = fillText(message.text.in(language), {value});
     const std::string_view title = message.title.en.empty() ? kFontProgramTitle : message.title.in(language);
-    return host.messageBox(text, title, buttons, icon);
+    return host.messageBox(text, title, buttons, icon, detail);
 }
 
 } // namespace mst::ui

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "link/failure_cause.h"
 #include "platform/font_folders.h"
 #include "printer/font_texts.h"
 #include "ui/font_message_box.h"
@@ -30,6 +31,9 @@ ControlTemplate label(int id, const char* text, Geometry g, Text translated = {}
     return {id, ControlKind::Label, {text, translated.ko}, 0, StyleNone, g};
 }
 
+constexpr Text kLinkRefused{"The printer's port took no data: the printer may have been switched off or unplugged.",
+                            "프린터 포트로 데이터를 보낼 수 없습니다. 프린터가 꺼졌거나 분리되었을 수 있습니다."};
+
 } // namespace
 
 const DialogTemplate& CFontSelectionDlg::resource()
@@ -55,8 +59,11 @@ const DialogTemplate& CFontSelectionDlg::resource()
             label(kPrinterFontsLabel, "Font files in printer", {358, 10, 330, 22}),
             {kReadFonts, K::Button, {"Read font from printer", "폰트 읽어오기"}, 175, StyleNone, {358, 34, 162, 48}},
             {kDeleteFont, K::Button, {"Delete font in printer", "폰트 삭제"}, 176, StyleNone, {526, 34, 162, 48}},
-            label(kPrinterFontsHeading, "Font #         Name        Size(Bytes)", {358, 90, 330, 22}),
-            {kPrinterFonts, K::ListBox, {"", ""}, 0, StyleNone, {358, 114, 330, 210}},
+            // The heading and the rows ("%3d %16s %10d") in a fixed-pitch font, so that the
+            // columns line up.
+            {kPrinterFontsHeading, K::Label, {"Font #         Name        Size(Bytes)", ""}, 0, StyleFixedPitch,
+             {358, 90, 330, 22}},
+            {kPrinterFonts, K::ListBox, {"", ""}, 0, StyleFixedPitch, {358, 114, 330, 210}},
             label(kFileSizeLabel, "File size : ", {358, 334, 90, 24}),
             {kFileSize, K::Edit, {"", ""}, 0, StyleReadOnly | StyleDisabled, {450, 334, 150, 24}},
             label(kFileSizeUnit, "- bytes", {606, 334, 82, 24}),
@@ -161,7 +168,7 @@ void CFontSelectionDlg::onReadFonts()
     }
     if (read.status != FontRead::Ok) {
         showFontMessage(host(), m_language, fonttext::fontReadMessage(read.status), {}, MessageButtons::Ok,
-                        MessageIcon::Error);
+                        MessageIcon::Error, read.status == FontRead::SendFailed ? sendFailureDetail() : std::string());
         return;
     }
     // A CPCL listing gives its figures only when it ends with the free memory.
@@ -173,6 +180,14 @@ void CFontSelectionDlg::onReadFonts()
     showPrinterFonts();
     showFigures();
     showFontMessage(host(), m_language, fonttext::fontReadMessage(FontRead::Ok));
+}
+
+std::string CFontSelectionDlg::sendFailureDetail() const
+{
+    // Why the link took no command: the transport's cause, or its own words.
+    std::string detail = failureDetail(m_link, m_portWhere, m_language);
+    if (detail.empty()) detail = std::string(kLinkRefused.in(m_language));
+    return detail;
 }
 
 void CFontSelectionDlg::onDeleteFont()
@@ -187,7 +202,7 @@ void CFontSelectionDlg::onDeleteFont()
     }
     if (deleted != FontDelete::Sent) {
         showFontMessage(host(), m_language, fonttext::fontDeleteMessage(deleted), entry.name, MessageButtons::Ok,
-                        MessageIcon::Error);
+                        MessageIcon::Error, deleted == FontDelete::SendFailed ? sendFailureDetail() : std::string());
         return;
     }
     m_free = saturatingAdd(m_free, entry.size);

@@ -53,6 +53,9 @@ public:
     // The printer font table as last read or changed by a delete.
     const std::vector<PrinterFontEntry>& printerFonts() const { return m_fonts; }
 
+    // The open port's device or address ("/dev/ttyS0"), which the cause of a failed send names.
+    void setPortWhere(std::string where) { m_portWhere = std::move(where); }
+
     // "Select to download".
     void onOk() override;
 
@@ -62,6 +65,8 @@ protected:
 
 private:
     void onOpenFolder();
+    // The detail under "Sending ERROR": why the link took no command.
+    std::string sendFailureDetail() const;
     void onFileSelectionChanged();
     void onReadFonts();
     void onDeleteFont();
@@ -82,6 +87,7 @@ private:
     int64_t m_fileSize = 0;
     int64_t m_free = 0;
     int64_t m_used = 0;
+    std::string m_portWhere;
 };
 
 } // namespace mst::ui

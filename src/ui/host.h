@@ -17,7 +17,7 @@ class Dialog;
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class MessageIcon { None, Information, Warning, Error, Question };
-// The answers keep the classic numbers, which windows may compare or store.
+// Each answer has a fixed number, which windows may compare or store.
 enum class Answer : int { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
 
 class Host {

@@ -2,14 +2,17 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 #include "core/trace.h"
 #include "link/exchange.h"
 #include "link/failure_cause.h"
+#include "link/usb_link.h"
 #include "printer/device_commands.h"
 #include "printer/model.h"
 #include "ui/about_dlg.h"
 #include "ui/port_conflict_notice.h"
+#include "ui/usb_wait_dlg.h"
 #include "ui/wait_cursor.h"
 #include "ui/wifi_settings_dlg.h"
 
@@ -184,9 +187,62 @@ CR27SerialSetDlg::CR27SerialSetDlg(Host& host, PortLinks& links, PortConflictChe
     bindText(kMinutes, m_minutes);
     bindText(kDeviceName, m_deviceName);
     bindInt(kTcpPort, m_tcpPort);
+    setMessageLanguage(language);
+    if (auto* usb = dynamic_cast<UsbLink*>(&m_links.link(PortKind::Usb)))
+        usb->setReconnectWatch(
+            [this](uint64_t waited, uint64_t limit, bool ended) { onUsbWait(waited, limit, ended); });
 }
 
-CR27SerialSetDlg::~CR27SerialSetDlg() = default;
+CR27SerialSetDlg::~CR27SerialSetDlg()
+{
+    // The links outlive the window.
+    if (auto* usb = dynamic_cast<UsbLink*>(&m_links.link(PortKind::Usb))) usb->setReconnectWatch({});
+}
+
+void CR27SerialSetDlg::onUsbWait(uint64_t waitedMs, uint64_t limitMs, bool ended)
+{
+    if (!ended) {
+        if (!m_usbNotice) {
+            auto notice = std::make_unique<CUsbWaitDlg>(host(), m_language);
+            CUsbWaitDlg* shown = notice.get();
+            if (host().showModeless(std::move(notice), this)) m_usbNotice = shown;
+        }
+        if (m_usbNotice) m_usbNotice->showWaited(waitedMs, limitMs);
+        return;
+    }
+    if (m_usbNotice) {
+        m_usbNotice->showWaited(waitedMs, limitMs);
+        m_usbNotice->endDialog(IDOK);
+    }
+    m_usbNotice = nullptr;
+    if (!m_links.link(PortKind::Usb).isOpen()) {
+        trace::line("main window: the USB printer did not come back");
+        m_printerLost = true;
+    }
+}
+
+std::string CR27SerialSetDlg::lostPrinterDetail()
+{
+    if (!m_printerLost) return {};
+    m_lossTold = true;
+    return failureCauseText(FailureCause::Unplugged, PortKind::Usb, m_portWhere, m_language);
+}
+
+void CR27SerialSetDlg::closeAfterLostPrinter()
+{
+    // The port is gone: the window must not look connected. The operator reconnects once the
+    // printer is back. A handler that ended in the closed state has said why already.
+    const bool told = m_lossTold || !view().isEnabled(kClosePort);
+    m_printerLost = false;
+    m_lossTold = false;
+    closeActive();
+    enterClosedState();
+    showClearedTexts();
+    if (!told)
+        host().messageBox(portOpenFailedText(PortKind::Usb).in(m_language), kErrorTitle.in(m_language),
+                          MessageButtons::Ok, MessageIcon::Error,
+                          failureCauseText(FailureCause::Unplugged, PortKind::Usb, m_portWhere, m_language));
+}
 
 bool CR27SerialSetDlg::handle(int id, Event event)
 {
@@ -198,6 +254,7 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kSetCpcl, Event::Clicked, &CR27SerialSetDlg::onSetCpcl},
         {kSetEscPos, Event::Clicked, &CR27SerialSetDlg::onSetEscPos},
         {kTcpPort, Event::TextChanged, &CR27SerialSetDlg::onTcpPortChanged},
+        {kTcpPort, Event::EditFinished, &CR27SerialSetDlg::onTcpPortFinished},
         {kSaveSerial, Event::Clicked, &CR27SerialSetDlg::onSaveSerial},
         {kDataBits, Event::SelectionChanged, &CR27SerialSetDlg::onDataBitsChanged},
         {kParity, Event::SelectionChanged, &CR27SerialSetDlg::onParityChanged},
@@ -227,7 +284,9 @@ bool CR27SerialSetDlg::handle(int id, Event event)
         {kDownload, Event::Clicked, &CR27SerialSetDlg::onDownload},
         {kStartWifi, Event::Clicked, &CR27SerialSetDlg::onStartWifi},
     };
-    return dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
+    const bool handled = dispatchTable<CR27SerialSetDlg>(this, kTable, id, event);
+    if (m_printerLost && isAttached() && !hasEnded()) closeAfterLostPrinter();
+    return handled;
 }
 
 std::vector<Dialog::SystemMenuItem> CR27SerialSetDlg::systemMenuItems() const
@@ -307,9 +366,27 @@ void CR27SerialSetDlg::onPortChanged()
 
 void CR27SerialSetDlg::onTcpPortChanged()
 {
-    // The TCP port member follows the edit; a text that is no whole number is refused by the
-    // field check, which says so.
-    updateData(true);
+    // The TCP port member follows the edit. A box being typed into may be empty for a moment:
+    // the field check waits until the operator leaves the box or opens the port.
+    updateControl(kTcpPort, true);
+}
+
+void CR27SerialSetDlg::onTcpPortFinished()
+{
+    updateControl(kTcpPort);
+}
+
+void CR27SerialSetDlg::onCancel()
+{
+    static constexpr Text kLeaveQuestion{"The printer's port is open. Close it and end the program?",
+                                         "프린터 포트가 열려 있습니다. 포트를 닫고 프로그램을 종료하시겠습니까?"};
+    if (activeLink().isOpen()) {
+        if (host().messageBox(kLeaveQuestion.in(m_language), "MobileSetupTool", MessageButtons::YesNo,
+                              MessageIcon::Question) != Answer::Yes)
+            return;
+        onClosePort();
+    }
+    requestEnd(IDCANCEL);
 }
 
 void CR27SerialSetDlg::onStartWifi()
@@ -374,8 +451,11 @@ void CR27SerialSetDlg::onOpenPort()
     // no device a queue could print to in that form, so only COM ports are looked up.
     m_conflictPrinter.clear();
     m_conflictPort.clear();
+    // The TCP port box is checked as the port is opened: an empty or broken box is said so.
+    if (v.selection(kPort) == kWifiIndex && !updateControl(kTcpPort)) return;
     const PortResolution resolved = resolvePort(portString(), m_portMap);
     if (resolved.kind == PortKind::None) return; // no port chosen
+    m_portWhere = resolved.port ? resolved.port->describe() : std::string();
     if (resolved.port && resolved.kind == PortKind::Serial) {
         const PortConflict conflict = m_conflictCheck ? m_conflictCheck(resolved.port->devicePath) : PortConflict{};
         if (conflict.status == PortConflict::Status::Conflict) {
@@ -390,7 +470,9 @@ void CR27SerialSetDlg::onOpenPort()
         trace::line("main window: " + std::string(portKindName(resolved.kind)) + " open of " +
                     (resolved.port ? resolved.port->describe() : resolved.error) + " failed: " + activeLink().lastError());
         const Text& message = portOpenFailedText(resolved.kind);
-        if (resolved.port) return fail(message, failureDetail(activeLink(), resolved.port->describe(), m_language));
+        if (resolved.port)
+            return fail(message,
+                        failureDetail(activeLink(), resolved.port->describe(), m_language, resolved.port->name));
         // A TCP port number out of range names no port: the typed address is at fault.
         const std::string typed = tcpPortString(v.ipv4(kIpAddress), m_tcpPort).substr(4); // without "tcp:"
         return fail(message, failureCauseText(FailureCause::BadAddress, resolved.kind, typed, m_language));
@@ -423,7 +505,10 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
         enableAll({kSetGap, kSetBlackMark, kSetContinuous, kSensorPosition, kSaveSerial}, true);
     }
 
-    // Connected state.
+    // Connected state. The discoverable radios show nothing of this printer until read.
+    m_discoverableShown = false;
+    v.setChecked(kDiscoverOn, false);
+    v.setChecked(kDiscoverOff, false);
     enableAll({kPort, kOpenPort}, false);
     enableAll({kClosePort, kGetEmulation, kSetCpcl, kSetEscPos, kGetBluetooth, kSavePin, kSaveDiscoverable, kPinCode,
                kDiscoverOn, kDiscoverOff},
@@ -483,14 +568,34 @@ void CR27SerialSetDlg::applyEmulationControls(PortKind kind)
 
 void CR27SerialSetDlg::onClosePort()
 {
-    const WaitCursor busy(host()); // a TCP close lets the printer see the disconnect first
-    closeActive();
+    {
+        const WaitCursor busy(host()); // a TCP close lets the printer see the disconnect first
+        closeActive();
+    }
+    enterClosedState();
+    showClearedTexts();
+}
+
+void CR27SerialSetDlg::enterClosedState()
+{
     auto& v = view();
     enableAll({kPort, kOpenPort, kStartWifi, kExit, kBaudRate, kParity, kStopBits}, true);
     if (m_emulation == EmulationKind::EscPos) enableAll({kDataBits, kFlowControl}, true);
     for (int id : kClosedDisabled) v.setEnabled(id, false);
-    clearTexts(true);
+    v.setEnabled(kOpenFile, false);
     showAll({kFontProgress, kGroupFont, kOpenFile, kDownload}, false);
+}
+
+void CR27SerialSetDlg::showClearedTexts()
+{
+    // What the closed port left behind must not read as the state of a printer.
+    clearTexts(true);
+    auto& v = view();
+    v.setText(kEmulationText, m_emulationText);
+    v.setText(kBtAddress, m_btAddress);
+    v.setText(kPinCode, m_pinCode);
+    v.setText(kMinutes, m_minutes);
+    v.setText(kDeviceName, m_deviceName);
 }
 
 void CR27SerialSetDlg::onGetEmulation()
@@ -499,9 +604,10 @@ void CR27SerialSetDlg::onGetEmulation()
     const std::optional<Bytes> reply = query(activeLink(), host().clock(), emulationQueryCommand(), kEmulationPolls);
     if (!reply) {
         // The stored kind and the text stay as they were; the operator learns why nothing changed.
+        std::string detail = lostPrinterDetail();
+        if (detail.empty()) detail = failureCauseText(FailureCause::NoAnswer, activePortKind(), {}, m_language);
         host().messageBox(kNoResponseInPrinter.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok,
-                          MessageIcon::Error,
-                          failureCauseText(FailureCause::NoAnswer, activePortKind(), {}, m_language));
+                          MessageIcon::Error, detail);
         return;
     }
     if (const auto kind = decodeEmulationReply(*reply)) {
@@ -521,17 +627,13 @@ void CR27SerialSetDlg::switchEmulation(SwitchButton button)
     activeLink().write(setEmulationCommand(target));
     closeActive();
 
-    enableAll({kPort, kOpenPort, kStartWifi, kExit}, true);
-    enableAll({kClosePort, kSaveSerial, kGetEmulation, kSetCpcl, kSetEscPos, kSetGap, kSetBlackMark, kSetContinuous,
-               kSensorPosition, kDensity, kSaveDensity, kOpenFile, kDownload, kGetBluetooth, kSavePin,
-               kSaveDiscoverable, kPowerSaveMode, kMinutes, kSavePowerSave, kCodePage, kSaveCodePage, kPrintCodePage,
-               kPinCode, kDiscoverOn, kDiscoverOff, kEnableAuto, kDisableAuto, kAdvancedOptions},
-              false);
+    // The closed state, as "Close Port" leaves it; the emulation text names the emulation the
+    // printer restarts in.
     m_emulation = target;
-    enableAll({kBaudRate, kParity, kStopBits}, true);
-    if (target == EmulationKind::EscPos) enableAll({kDataBits, kFlowControl}, true);
+    enterClosedState();
+    showClearedTexts();
     m_emulationText = std::string(emulationName(target));
-    updateData(false);
+    view().setText(kEmulationText, m_emulationText);
 }
 
 void CR27SerialSetDlg::requestEnd(int result)

@@ -36,6 +36,8 @@ struct WifiDeviceTables;
 
 namespace mst::ui {
 
+class CUsbWaitDlg;
+
 // Whether an installed printer queue prints to the serial device `devicePath`.
 using PortConflictCheck = std::function<PortConflict(std::string_view devicePath)>;
 
@@ -172,7 +174,11 @@ public:
     {
         if (view().isEnabled(kExit)) requestEnd(IDOK);
     }
-    void onCancel() override { requestEnd(IDCANCEL); }
+    // Enter in an edit box finishes the box; it never presses E&xit.
+    bool enterInEditPressesDefault() const override { return false; }
+    // The close box and the cancel key. With the printer's port open the operator is asked
+    // first; a yes closes the port before the end.
+    void onCancel() override;
 
 protected:
     void onInit() override;
@@ -186,6 +192,7 @@ private:
     void onSetCpcl() { switchEmulation(SwitchButton::First); }
     void onSetEscPos() { switchEmulation(SwitchButton::Second); }
     void onTcpPortChanged();
+    void onTcpPortFinished();
     // "Open File" and "Download" of the font group (main_dlg_fonts.cpp).
     void onOpenFile();
     void onDownload();
@@ -228,6 +235,13 @@ private:
     // and nothing is sent.
     bool sendAfterEmulationQuery(const std::function<void()>& send);
     void showError(const Text& message);
+    // The USB link's wait for an unplugged printer: the notice while it lasts; a printer not
+    // back in time leaves the window closed once the handler that was writing returns.
+    void onUsbWait(uint64_t waitedMs, uint64_t limitMs, bool ended);
+    void closeAfterLostPrinter();
+    // The cause under a message while the USB printer is gone for good (empty otherwise); the
+    // message then stands for the loss.
+    std::string lostPrinterDetail();
 
     void onStartWifi();
 
@@ -240,6 +254,11 @@ private:
     void fail(const Text& message, const std::string& detail);
     PrinterLink& activeLink();
     void closeActive();
+    // The controls of the closed state, as "Close Port" leaves them (the operations that end
+    // by closing the port leave them the same way).
+    void enterClosedState();
+    // Clears the five texts of a connection and shows them cleared.
+    void showClearedTexts();
     void clearTexts(bool withDeviceName);
     void applyEmulationControls(PortKind kind);
     void enableAll(std::initializer_list<int> ids, bool enabled);
@@ -258,6 +277,11 @@ private:
     std::string m_minutes;
     std::string m_deviceName;
     bool m_discoverable = false;
+    // Whether the radio pair shows the connected printer's state (read or chosen); a new
+    // connection clears it.
+    bool m_discoverableShown = false;
+    // The open port's device or address, for the cause texts ("/dev/ttyS0", "192.168.10.222:9100").
+    std::string m_portWhere;
     // The connected model prints on gap or black-mark labels only (no continuous media, no
     // sensor position choice), as the model query found.
     bool m_labelsOnly = false;
@@ -271,6 +295,9 @@ private:
     FontSelection m_fontSelection;
     CFontIdDlg m_fontIdDlg{host(), m_language};
     std::optional<WifiWindowResources> m_wifi;
+    CUsbWaitDlg* m_usbNotice = nullptr; // shown while the USB link waits; owned by the host
+    bool m_printerLost = false;         // the USB printer did not come back in time
+    bool m_lossTold = false;            // and a message has said so
 };
 
 } // namespace mst::ui

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "core/trace.h"
+#include "link/failure_cause.h"
+#include "printer/font_check.h"
 #include "printer/font_download.h"
 #include "printer/font_files.h"
 #include "printer/font_texts.h"
+#include "ui/font_download_dlg.h"
 #include "ui/font_message_box.h"
 #include "ui/font_selection_dlg.h"
 #include "ui/information_dlg.h"
@@ -42,6 +45,7 @@ void reportFontFile(Host& host, UiLanguage language, FontFileStatus status, cons
 void CR27SerialSetDlg::onOpenFile()
 {
     CFontSelectionDlg selection(host(), activeLink(), m_emulation, m_language);
+    selection.setPortWhere(m_portWhere);
     if (host().runModal(selection, this) != IDOK) {
         view().setEnabled(kDownload, false);
         return;
@@ -132,31 +136,71 @@ void CR27SerialSetDlg::onDownload()
     }
     FontStreamSource& source = tfd ? static_cast<FontStreamSource&>(*tfd) : stream;
 
+    const FontFileStream& sending = tfd ? *tfd : stream;
+    const SentFont sentFont{sending.fontNumber(), sending.target(), sending.fontName(), sending.fontSize()};
+
+    // The progress window sends the stream while it takes input: its Cancel, the Escape key
+    // and its close box ask, and a yes stops the download before the next chunk.
     FontSendResult sent;
     {
-        WaitCursor wait(host());
         int shown = 0;
-        sent = sendFontStream(activeLink(), host().clock(), source, [&](int percent) {
+        CFontDownloadDlg progress(host(), activeLink(), source, sentFont.name, lang, [&](int percent) {
             if (percent == shown) return;
             shown = percent;
             v.setProgress(kFontProgress, percent);
             v.repaint();
         });
+        host().runModal(progress, this);
+        sent = progress.sent();
+    }
+
+    if (sent.status == FontSend::Stopped) {
+        trace::line("fonts: download stopped by the operator after " + std::to_string(sent.sentBytes) + " of " +
+                    std::to_string(source.size()) + " bytes");
+        hideProgress();
+        // Stopped before the first chunk: the printer received nothing and holds nothing.
+        if (sent.sentBytes > 0)
+            host().messageBox(fonttext::kDownloadStopped.in(lang), fonttext::kDownloadTitle.in(lang),
+                              MessageButtons::Ok, MessageIcon::Warning);
+        readyForNextFont();
+        return;
+    }
+    if (const auto failure = fonttext::fontSendMessage(sent.status)) {
+        // A printer that went away part of the way holds an incomplete font; the operator is
+        // told why and can download again once it is back.
+        trace::line("fonts: download stopped after " + std::to_string(sent.sentBytes) + " of " +
+                    std::to_string(source.size()) + " bytes: " + activeLink().lastError());
+        hideProgress();
+        std::string detail = lostPrinterDetail();
+        if (detail.empty() && sent.status == FontSend::LinkFailed) detail = failureDetail(activeLink(), m_portWhere, lang);
+        host().messageBox(fillText(failure->text.in(lang), {}),
+                          failure->title.en.empty() ? kFontProgramTitle : failure->title.in(lang), MessageButtons::Ok,
+                          MessageIcon::Error, detail);
+        readyForNextFont();
+        return;
     }
     v.setProgress(kFontProgress, 100);
     v.repaint();
 
-    if (const auto failure = fonttext::fontSendMessage(sent.status)) {
-        // A printer that went away part of the way holds an incomplete font; the operator is
-        // told and can download again once it is back.
-        trace::line("fonts: download stopped after " + std::to_string(sent.sentBytes) + " of " +
-                    std::to_string(source.size()) + " bytes: " + activeLink().lastError());
-        hideProgress();
-        showFontMessage(host(), lang, *failure, {}, MessageButtons::Ok, MessageIcon::Error);
+    // The printer answers no download: its font list says whether it stored what was sent
+    // (one switched off or unplugged on the way lost the start of the stream).
+    FontCheckResult check;
+    {
+        WaitCursor wait(host());
+        check = checkSentFont(activeLink(), host().clock(), m_emulation, sentFont);
+    }
+    hideProgress();
+    if (check.status == FontCheck::NotStored || check.status == FontCheck::ReadFailed) {
+        trace::line("fonts: " + fontCheckDetail(check, sentFont, UiLanguage::English));
+        const fonttext::FontMessage message =
+            check.status == FontCheck::NotStored ? fonttext::FontMessage{fonttext::kFontNotStored, fonttext::kDownloadTitle}
+                                                 : fonttext::fontReadMessage(check.read);
+        host().messageBox(fillText(message.text.in(lang), {sentFont.name}),
+                          message.title.en.empty() ? kFontProgramTitle : message.title.in(lang), MessageButtons::Ok,
+                          MessageIcon::Error, fontCheckDetail(check, sentFont, lang));
         readyForNextFont();
         return;
     }
-    hideProgress();
     CInformationDlg info(host(), lang);
     info.setKind(CInformationDlg::FontDownload);
     host().runModal(info, this);

@@ -20,7 +20,8 @@ namespace mst::ui {
 
 void CR27SerialSetDlg::showError(const Text& message)
 {
-    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error);
+    host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error,
+                      lostPrinterDetail());
 }
 
 bool CR27SerialSetDlg::sendAfterEmulationQuery(const std::function<void()>& send)
@@ -68,14 +69,11 @@ void CR27SerialSetDlg::onSaveSerial()
 
     // The printer works with the new line at once: the port is closed and the operator
     // reconnects with the settings the lists still show.
-    enableAll({kPort, kOpenPort, kStartWifi, kExit}, true);
-    enableAll({kSaveSerial, kGetEmulation, kSetCpcl, kSetEscPos, kSetGap, kSetBlackMark, kSetContinuous,
-               kSensorPosition, kDensity, kSaveDensity, kOpenFile, kDownload, kGetBluetooth, kSavePin,
-               kSaveDiscoverable, kPowerSaveMode, kMinutes, kSavePowerSave, kCodePage, kSaveCodePage, kPrintCodePage,
-               kPinCode, kDiscoverOn, kDiscoverOff},
-              false);
+    // Every control of the connection goes, as "Close Port" leaves them: what stayed enabled
+    // could only time out against the closed port.
     closeActive();
-    v.setEnabled(kClosePort, false);
+    enterClosedState();
+    showClearedTexts();
 }
 
 void CR27SerialSetDlg::refuseSevenBitsWithoutParity(int changedList)
@@ -106,6 +104,7 @@ void CR27SerialSetDlg::onGetBluetooth()
     }
     if (info.result == BtInfoRead::NoNameReply || info.result == BtInfoRead::Ok) {
         m_discoverable = info.discoverable;
+        m_discoverableShown = true;
         v.setChecked(kDiscoverOn, m_discoverable);
         v.setChecked(kDiscoverOff, !m_discoverable);
         m_pinCode = "?";
@@ -144,9 +143,10 @@ void CR27SerialSetDlg::onSavePin()
 void CR27SerialSetDlg::chooseDiscoverable(bool on)
 {
     // The radio already in force changes nothing.
-    if (m_discoverable == on) return;
+    if (m_discoverableShown && m_discoverable == on) return;
     auto& v = view();
     m_discoverable = on;
+    m_discoverableShown = true;
     v.setChecked(kDiscoverOn, on);
     v.setChecked(kDiscoverOff, !on);
     v.setEnabled(kSaveDiscoverable, true);
@@ -155,6 +155,10 @@ void CR27SerialSetDlg::chooseDiscoverable(bool on)
 void CR27SerialSetDlg::onSaveDiscoverable()
 {
     if (!sendAfterEmulationQuery([&] { sendBtDiscoverable(activeLink(), m_discoverable); })) return;
+    // The radios show what the printer holds now.
+    m_discoverableShown = true;
+    view().setChecked(kDiscoverOn, m_discoverable);
+    view().setChecked(kDiscoverOff, !m_discoverable);
     view().setEnabled(kSaveDiscoverable, false);
 }
 

@@ -3,17 +3,29 @@
 // record shown, and applies what they give.
 #include "ui/wifi_settings_dlg.h"
 #include "ui/wifi_settings_texts.h"
+#include "wifi/country_table.h"
 
 namespace mst::ui {
 
 using namespace mst::wifi;
 
-void CWiFiSettings::showBand(Band band)
+void CWiFiSettings::showBand(Band band, bool byOperator)
 {
     auto& v = view();
-    // The record's country and channel, kept alive for the rule's views on them.
-    const std::string country = entry0().country();
-    const std::string channel5g = entry0().raw(field::CHANNEL5G);
+    // The country and channel the operator chose stay chosen (a mode change redraws these
+    // lists); before any choice, those of the record shown. Kept alive for the rule's views.
+    std::string country = entry0().country();
+    std::string channel5g = entry0().raw(field::CHANNEL5G);
+    if (v.isVisible(kCountry)) {
+        if (const Country* chosen = countryAt(v.selection(kCountry))) {
+            country = std::string(chosen->code);
+            const int channel = v.selection(kCountryChannel);
+            const auto channels = v.items(kCountryChannel);
+            channel5g = channel >= 0 && static_cast<std::size_t>(channel) < channels.size()
+                            ? channels[static_cast<std::size_t>(channel)]
+                            : std::string();
+        }
+    }
     BandState state;
     state.bandIndex = v.selection(kBand);
     state.modeIndex = v.selection(kMode);
@@ -32,7 +44,8 @@ void CWiFiSettings::showBand(Band band)
     v.setEnabled(kEncryption, p.encryptionEnabled);
     if (p.bandSelection) v.setSelection(kBand, *p.bandSelection);
     if (p.encryptionSelection) v.setSelection(kEncryption, *p.encryptionSelection);
-    if (p.notice && !m_noticeShown) {
+    // The notice belongs to the operator's choice that makes it true, not to a read or save.
+    if (p.notice && byOperator && !m_noticeShown) {
         m_noticeShown = true;
         host().messageBox(p.notice->in(m_language), wifi_window::kProgramTitle, MessageButtons::Ok,
                           MessageIcon::Information);
@@ -41,7 +54,7 @@ void CWiFiSettings::showBand(Band band)
 
 void CWiFiSettings::applyBandDecision(const BandDecision& decision)
 {
-    if (decision.show) showBand(*decision.show);
+    if (decision.show) showBand(*decision.show, true);
     if (decision.modeSelection) view().setSelection(kMode, *decision.modeSelection);
 }
 

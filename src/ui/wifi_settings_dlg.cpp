@@ -14,7 +14,7 @@
 #include "ui/progress_notice_dlg.h"
 #include "ui/wait_cursor.h"
 #include "ui/wifi_settings_texts.h"
-#include "wifi/module_port.h"
+#include "module/module_port.h"
 #include "wifi/module_texts.h"
 
 namespace mst::ui {
@@ -309,7 +309,7 @@ void CWiFiSettings::setList(int id, const std::vector<std::string>& items, int s
 void CWiFiSettings::onInit()
 {
     auto& v = view();
-    // The members as they start (the TCP port shows 0), as the classic window's first refresh.
+    // The edits show their members as they start (the TCP port box shows 0).
     updateData(false);
 
     setList(kPort, portListItems(m_language), kUsbIndex);
@@ -368,6 +368,14 @@ void CWiFiSettings::onOk()
 
 void CWiFiSettings::onCancel()
 {
+    // Leaving with the module link open would cut the module off in the middle of the
+    // operator's work: ask first.
+    static constexpr Text kLeaveQuestion{
+        "The link to the printer's Wi-Fi module is open. Close it and leave the window?",
+        "프린터의 Wi-Fi 모듈과 연결되어 있습니다. 연결을 닫고 창을 닫으시겠습니까?"};
+    if (m_portOpen && host().messageBox(kLeaveQuestion.in(m_language), wifi_window::kProgramTitle,
+                                        MessageButtons::YesNo, MessageIcon::Question) != Answer::Yes)
+        return;
     closePortSteps(false);
     writeSettingsFile();
     endDialog(IDCANCEL);
@@ -470,7 +478,7 @@ void CWiFiSettings::onOpenPort()
     line.flow = static_cast<FlowControl>(std::max(0, v.selection(kFlowControl)));
     m_portOpen = false;
 
-    // A serial port that a printer queue prints to is held by the spooler.
+    // A serial port that a printer queue prints to is held by CUPS: the last check starts anew.
     m_tables.conflictPrinter.clear();
     m_tables.conflictPort.clear();
     const PortResolution resolved = resolvePort(port, m_portMap);
@@ -513,6 +521,14 @@ void CWiFiSettings::onOpenPort()
     v.setEnabled(kSaveInfo, false);
     m_portOpen = true;
 
+    // A module of another kind than the last one shown has none of its controls: the LPD and
+    // 5 GHz fields, the band and country lists and WPS come back only with a module that has
+    // them, and the key notes are those of this kind.
+    showAll({kLpdEnable, kLpdQueueLabel, kLpdQueue, kUsing80211a, kBand, kBandLabel, kGroup5Ghz, kCountryLabel, kCountry,
+             kCountryChannelLabel, kCountryChannel, kWps},
+            false);
+    v.setText(kWpaNote, std::string(wifi_window::kWpaNotePrinter.in(m_language)));
+    v.setText(kWepNote, std::string(wifi_window::kWepNotePrinter.in(m_language)));
     switch (id.kind) {
     case ModuleKind::Sollae: {
         const ModuleInfoResult info = queryModuleInfo(*m_channel);

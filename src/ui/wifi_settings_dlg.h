@@ -33,10 +33,10 @@
 #include "ui/enterprise_settings_dlg.h"
 #include "ui/host_readable_watch.h"
 #include "wifi/band_rules.h"
-#include "wifi/device_tables.h"
+#include "ui/device_tables.h"
 #include "wifi/key_entry.h"
-#include "wifi/module_channel.h"
-#include "wifi/module_read_flow.h"
+#include "module/module_channel.h"
+#include "module/module_read_flow.h"
 #include "wifi/module_record_fill.h"
 
 namespace mst::ui {
@@ -292,7 +292,7 @@ private:
     void fillPrinter(std::size_t position);
     void refillNetworkLists(bool printer);
     void networkEncryptionChanged();
-    netcfg::NetworkSaveValues networkSaveValues();
+    wifi::WifiValues networkSaveValues();
     void saveModuleEntry(std::size_t position);
     void savePrinterEntry(std::size_t position);
     void writeSettingsFile();
@@ -301,7 +301,8 @@ private:
     // Band, country and 5 GHz channels (wifi_settings_band.cpp).
     void onBandChanged();
     void onCountryChanged();
-    void showBand(wifi::Band band);
+    // byOperator: the band follows an operator action (which may bring the 5 GHz notice).
+    void showBand(wifi::Band band, bool byOperator = false);
     void applyBandDecision(const wifi::BandDecision& decision);
 
     // Helpers.
@@ -358,6 +359,7 @@ private:
     int m_channel5g = 0;      // the 5 GHz channel of the record shown (CHANNEL5G)
     int m_capabilityLevel = 0; // INC modules: FEATURELEVEL of the record shown
     bool m_noticeShown = false; // one 5 GHz SoftAP notice per operator action
+    bool m_filling = false;     // the filling step runs the encryption rule
     std::optional<int> m_pendingNotice; // the completion notice of the operation running
 
     // Members of the edits (the window's data exchange).

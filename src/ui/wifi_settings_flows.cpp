@@ -10,7 +10,7 @@
 #include "ui/wifi_settings_texts.h"
 #include "wifi/country_table.h"
 #include "wifi/module_texts.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 
 namespace mst::ui {
 
@@ -141,7 +141,7 @@ void CWiFiSettings::finishElementRead(bool withWpa)
 void CWiFiSettings::saveElementModule()
 {
     auto& v = view();
-    ElementSaveValues values;
+    WifiValues values;
     values.ip = v.ipv4(kIp);
     values.subnet = v.ipv4(kNetmask);
     values.gateway = v.ipv4(kGateway);
@@ -195,6 +195,7 @@ void CWiFiSettings::readRecordModule()
         return;
     }
     entry0() = result.record;
+    m_tables.heldKeys = result.held;
     fillFromRecord();
 
     enableAll({kSsid, kIp, kNetmask, kGateway, kDns, kMode, kChannel, kEncryption, kAuthentication}, true);
@@ -228,7 +229,7 @@ void CWiFiSettings::saveRecordModule()
     if (!updateData(true)) return;
     auto& v = view();
     const WifiSettings& current = entry0();
-    RecordSaveValues values;
+    WifiValues values;
     values.macText = m_mac;
     values.ssid = m_ssid;
     values.dhcp = v.isChecked(kDhcp);
@@ -266,7 +267,7 @@ void CWiFiSettings::saveRecordModule()
 
     v.setProgressRange(kProgress, 0, 100);
     const RecordSaveResult result =
-        wifi::saveRecordModule(*m_channel, entry0(), values, [this](int percent) { setProgress(percent); });
+        wifi::saveRecordModule(*m_channel, entry0(), m_tables.heldKeys, values, [this](int percent) { setProgress(percent); });
     switch (result.outcome) {
     case RecordSaveOutcome::Saved: break;
     case RecordSaveOutcome::Invalid:
@@ -345,7 +346,10 @@ void CWiFiSettings::fillFromRecord()
     enableAll({kGetInfo, kSaveInfo, kReset}, false);
     enableAll({kDhcp, kTcpPort}, true);
     v.setEnabled(kEnterprise, false);
+    // The encryption rule as it ends the fill: the record's cipher stays selected.
+    m_filling = true;
     onEncryptionChanged();
+    m_filling = false;
 
     if (f.incModeEnables) {
         v.setEnabled(kWpaAuth, f.incModeEnables->authentication);

@@ -15,6 +15,7 @@
 #include "ui/wait_cursor.h"
 #include "ui/wifi_settings_dlg.h"
 #include "ui/wifi_settings_texts.h"
+#include "wifi/wifi_flags.h"
 
 namespace mst::ui {
 
@@ -199,10 +200,10 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
     netcfg::DeviceList& list = m_network->devices();
     const std::size_t index = list.entry(position).index;
     const netcfg::DeviceConfig c = list.module(index).config;
-    const uint32_t flags = c.wifiFlags;
-    const int wep = static_cast<int>(flags >> 8 & 3);
-    const int wpa = static_cast<int>(flags >> 16 & 7);
-    const int keyId = static_cast<int>(flags >> 10 & 3);
+    const WifiFlags flags = WifiFlags::unpack(c.wifiFlags);
+    const int wep = flags.wepKind;
+    const int wpa = flags.wpaMode;
+    const int keyId = flags.keyIndex;
     const int minorLow = c.versionMinor & 0xFF;
 
     if (bySearch) {
@@ -226,8 +227,8 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
     setBoxText(kWpaKey, fieldText(c.wpaPassphrase));
     setBoxText(kTcpPort, std::to_string(c.ports[0].localPort()));
 
-    v.setSelection(kMode, static_cast<int>(flags & 0xF));
-    v.setSelection(kChannel, static_cast<int>(flags >> 4 & 0xF) - 1);
+    v.setSelection(kMode, flags.mode);
+    v.setSelection(kChannel, flags.channel - 1);
     int encryption = wpa != 0 ? kWpa : 0;
     if (bySearch ? wpa == 0 : wep == kWep64 || wep == kWep128) encryption = wep;
     v.setSelection(kEncryption, encryption);
@@ -237,7 +238,7 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
         if (wep == kWep128) key = fieldText(c.wep104Keys, i * 13, 13);
         setBoxText(kKeyEdits[i], wpa != 0 && bySearch ? std::string() : key);
     }
-    v.setSelection(kAuthentication, static_cast<int>(flags >> 14 & 3));
+    v.setSelection(kAuthentication, flags.authIndex);
     const KeyFormats& formats = list.moduleKeyFormats(position);
     for (std::size_t i = 0; i < 4; ++i) v.setSelection(kKeyFormatLists[i], static_cast<int>(formats[i]));
     v.setSelection(kKeyId, keyId);
@@ -260,7 +261,7 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
     }
 
     trace::line("WPA Authentication = " + std::to_string(wpa));
-    v.setSelection(kWpaAuth, wpa >> 1);
+    v.setSelection(kWpaAuth, flags.wpaAuthSelection());
     if (wpa != 0) {
         v.setEnabled(kKeyId, false);
         enableAll({kWpaAuth, kWpaKey}, true);
@@ -270,7 +271,7 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
         v.setEnabled(kKeyId, true);
         enableAll({kWpaAuth, kWpaKey}, false);
     }
-    v.setSelection(kWpaEnc, static_cast<int>(flags >> 19 & 3));
+    v.setSelection(kWpaEnc, flags.wpaCipher);
 
     if (!bySearch) {
         v.setEnabled(kDhcp, minorLow > 5);
@@ -343,8 +344,9 @@ void CWiFiSettings::networkEncryptionChanged()
     // The entry keeps the choice, so that the key handlers show and store keys of its kind.
     if (target->target == KeyTarget::ModuleEntry) {
         netcfg::DeviceConfig& module = networkModule(target->index);
-        const uint32_t wepKind = encryption == kWep64 || encryption == kWep128 ? static_cast<uint32_t>(encryption) : 0;
-        module.wifiFlags = (module.wifiFlags & ~(3u << 8)) | wepKind << 8;
+        WifiFlags flags = WifiFlags::unpack(module.wifiFlags);
+        flags.wepKind = encryption == kWep64 || encryption == kWep128 ? encryption : 0;
+        module.wifiFlags = flags.pack();
     } else {
         editPrinterEntry(target->index, [&](WifiSettings& r) { r.setDigit(field::ENCRYPTION, std::min(encryption, 3)); });
     }
@@ -394,25 +396,17 @@ void CWiFiSettings::networkAddressChanged(int id)
         editPrinterEntry(entry.index, store);
         return;
     }
-    // A module's address is checked on a copy; the save reads the controls again.
-    netcfg::DeviceConfig copy = networkModule(entry.index);
-    if (!updateData(true)) return;
-    switch (id) {
-    case kIp: copy.localIp = addressOf(address); break;
-    case kNetmask: copy.subnetMask = addressOf(address); break;
-    case kGateway: copy.gateway = addressOf(address); break;
-    default: copy.dnsServer = addressOf(address); break;
-    }
-    if (!netcfg::CheckAddress(copy))
-        host().messageBox(nt::kWrongLocalIp.in(m_language), wifi_window::kProgramTitle);
+    // A module's address is checked when it is saved (the save reads the controls again):
+    // an address in the middle of being typed is no address yet.
+    updateData(true);
 }
 
 // ---- "Save..."
 
-netcfg::NetworkSaveValues CWiFiSettings::networkSaveValues()
+wifi::WifiValues CWiFiSettings::networkSaveValues()
 {
     auto& v = view();
-    netcfg::NetworkSaveValues s;
+    wifi::WifiValues s;
     s.macText = m_mac;
     s.ssid = m_ssid;
     s.dhcp = v.isChecked(kDhcp);

@@ -6,6 +6,7 @@
 #include "core/trace.h"
 #include "ui/wifi_settings_dlg.h"
 #include "ui/wifi_settings_texts.h"
+#include "wifi/record_rules.h"
 
 namespace mst::ui {
 
@@ -83,32 +84,21 @@ void CWiFiSettings::applyKeyControlRule()
 void CWiFiSettings::incWpaByMode(int mode, int encryption)
 {
     auto& v = view();
-    if (mode == kAdhoc) {
-        v.setSelection(kWpaAuth, 0);
-        v.setSelection(kWpaEnc, 0);
-        enableAll({kWpaAuth, kWpaEnc, kWpaKey}, false);
-        if (isWep(encryption)) {
-            // An ad hoc network uses the first key: its edit is the one to type into.
-            v.setSelection(kKeyId, 0);
-            v.setEnabled(kKeyId, false);
-            for (std::size_t i = 0; i < 4; ++i) {
-                v.setEnabled(kKeyEdits[i], i == 0);
-                v.setEnabled(kKeyFormatLists[i], i == 0);
-            }
+    const IncModeResult r = wifi::incWpaByMode({mode, encryption, v.selection(kWpaAuth)});
+    if (!r.applies) return;
+    if (r.wpaAuthenticationItems) setList(kWpaAuth, *r.wpaAuthenticationItems, r.wpaAuthenticationSelection.value_or(-1));
+    else if (r.wpaAuthenticationSelection) v.setSelection(kWpaAuth, *r.wpaAuthenticationSelection);
+    if (r.wpaEncryptionSelection) v.setSelection(kWpaEnc, *r.wpaEncryptionSelection);
+    v.setEnabled(kWpaAuth, r.wpaAuthenticationEnabled);
+    v.setEnabled(kWpaEnc, r.wpaEncryptionEnabled);
+    if (r.wpaKeyEnabled) v.setEnabled(kWpaKey, *r.wpaKeyEnabled);
+    if (r.usingKeyIdEnabled) v.setEnabled(kKeyId, *r.usingKeyIdEnabled);
+    if (r.firstKeyOnly) {
+        v.setSelection(kKeyId, 0);
+        for (std::size_t i = 0; i < 4; ++i) {
+            v.setEnabled(kKeyEdits[i], i == 0);
+            v.setEnabled(kKeyFormatLists[i], i == 0);
         }
-    } else if (mode == kInfrastructure) {
-        setList(kWpaAuth, {"WPA-PSK", "WPA2-PSK", "AUTO"}, 2);
-        v.setSelection(kWpaEnc, 2); // "AUTO"
-        enableAll({kWpaAuth, kWpaEnc}, false);
-        if (encryption == kWpa || encryption == kDot1x) v.setEnabled(kWpaKey, true);
-        if (isWep(encryption)) v.setEnabled(kKeyId, true);
-    } else if (mode == kSoftAp) {
-        const int kept = v.selection(kWpaAuth);
-        const int selection = kept >= 0 && kept < 2 ? kept : 0;
-        setList(kWpaAuth, {"WPA-PSK", "WPA2-PSK"}, selection);
-        v.setSelection(kWpaEnc, selection);
-        enableAll({kWpaAuth, kWpaKey}, true);
-        v.setEnabled(kWpaEnc, false);
     }
 }
 
@@ -128,8 +118,10 @@ void CWiFiSettings::onEncryptionChanged()
 
     // An ad hoc network takes no WPA or 802.1x, a soft access point no WEP: the encryption
     // goes back to the module's.
-    if (record && ((mode == kAdhoc && (encryption == kWpa || encryption == kDot1x)) ||
-                   (mode == kSoftAp && isWep(encryption)))) {
+    const RecordEncryptionResult rule =
+        recordEncryptionChanged({kind, encryption, mode, v.selection(kWpaAuth), eapType, v.items(kWpaEnc),
+                                 m_filling ? recordCipherEntry(entry0(), kind) : std::string()});
+    if (record && rule.revert) {
         v.setSelection(kEncryption, entry0().encryption());
         return;
     }
@@ -161,43 +153,13 @@ void CWiFiSettings::onEncryptionChanged()
         } else if (encryption == kNone) {
             enableAll({kWpaAuth, kWpaEnc, kWpaKey}, false);
         }
-        const int wpaAuth = v.selection(kWpaAuth);
-        auto noWpa = [&] {
+        // The WPA lists and codes as the module's kind takes the encryption.
+        if (rule.wpaEncryptionItems) setList(kWpaEnc, *rule.wpaEncryptionItems, rule.wpaEncryptionSelection.value_or(-1));
+        else if (rule.wpaEncryptionSelection) v.setSelection(kWpaEnc, *rule.wpaEncryptionSelection);
+        if (rule.wpaAuthenticationSelection) v.setSelection(kWpaAuth, *rule.wpaAuthenticationSelection);
+        if (rule.clearWpaCodes) {
             r.setDigit(field::WPAAUTH, 0);
             r.setDigit(field::WPAENC, 0);
-            v.setSelection(kWpaAuth, 0);
-            v.setSelection(kWpaEnc, 0);
-        };
-        switch (kind) {
-        case ModuleKind::Quatech:
-            if (encryption != kWpa) {
-                setList(kWpaEnc, {"TKIP", "AES"}, 0);
-                noWpa();
-                enableAll({kWpaAuth, kWpaKey}, false);
-            } else {
-                if (wpaAuth == 1) setList(kWpaEnc, {"AES", "TKIP+AES"}, 1);
-                else setList(kWpaEnc, {"TKIP", "AES"}, 0);
-                enableAll({kWpaAuth, kWpaKey}, true);
-            }
-            break;
-        case ModuleKind::Inc:
-            if (encryption != kWpa) {
-                noWpa();
-                enableAll({kWpaAuth, kWpaKey}, false);
-            } else {
-                v.setSelection(kWpaEnc, wpaAuth);
-                enableAll({kWpaAuth, kWpaKey}, true);
-            }
-            break;
-        default:
-            if (encryption < kWpa) {
-                noWpa();
-                enableAll({kWpaAuth, kWpaEnc, kWpaKey}, false);
-            } else {
-                v.setSelection(kWpaEnc, wpaAuth);
-                enableAll({kWpaAuth, kWpaEnc, kWpaKey}, eapType == '0');
-            }
-            break;
         }
         entry0() = r;
         if (isWep(encryption)) {

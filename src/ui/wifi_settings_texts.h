@@ -2,6 +2,7 @@
 // Texts of the Wi-Fi settings window that only the window shows (the module operations'
 // messages, which mst shares, are in wifi/module_texts.h).
 #include "core/text.h"
+#include "wifi/module_texts.h"
 
 namespace mst::ui::wifi_window {
 
@@ -10,12 +11,10 @@ inline constexpr const char* kProgramTitle = "MobileSetupTool";
 
 inline constexpr const char* kSevenBitsNoParity = "Data Bits=7, Parity=NONE is not supported";
 
-// The WPA key note (1127): record modules on the printer link, network mode, element modules.
-inline constexpr Text kWpaNotePrinter{"WPA Key is a write-only. The input range is 8 to 63 ASCII or 64 hex characters",
-                                      "WPA 키는 8 ~ 64 문자입니다."};
-inline constexpr Text kWpaNoteNetwork{"WPA Key is characters of 8 ~ 32 length.", "WPA 키는 8 ~ 32 문자입니다."};
-inline constexpr Text kWpaNoteElement{"WPA Key is a read/writable. WPA Key is 8 to 64 ASCII characters.",
-                                      "WPA 키는 읽기/쓰기 가능하고, 8 ~ 64 길이의 아스키 문자입니다."};
+// The WPA key note (1127): the module operations' own texts, since a save refuses with them.
+inline constexpr const Text& kWpaNotePrinter = wifi::texts::kWpaNotePrinter;
+inline constexpr const Text& kWpaNoteNetwork = wifi::texts::kWpaNoteNetwork;
+inline constexpr const Text& kWpaNoteElement = wifi::texts::kWpaNoteElement;
 // The WEP key note (1134).
 inline constexpr Text kWepNotePrinter{"WEP Key is a write-only.", ""};
 inline constexpr Text kWepNoteElement{"WEP Key is a read/writable.", "WEP 키는 읽기/쓰기 가능합니다"};

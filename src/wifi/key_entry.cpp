@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wifi/wifi_flags.h"
+
 namespace mst::wifi {
 
 namespace {
@@ -14,10 +16,6 @@ constexpr int kWpa = static_cast<int>(EncryptionIndex::Wpa);
 constexpr std::size_t kWep40Slot = 5;
 constexpr std::size_t kWep104Slot = 13;
 constexpr std::size_t kKeyFieldLength = 26; // KEY1..KEY4
-
-constexpr uint32_t kWepKindShift = 8, kKeyInUseShift = 10;
-constexpr uint32_t kWpaKindMask = 7u << 16;
-constexpr uint32_t kWpaPskBit = 1u << 17, kWpa2PskBit = 1u << 18;
 
 bool validKey(int key) { return key >= 1 && key <= 4; }
 std::size_t slotIndex(int key) { return static_cast<std::size_t>(key - 1); }
@@ -113,29 +111,25 @@ KeyControls keyControlRule(int encryption, int keyIndex, const KeyFormats& forma
     return r;
 }
 
-int wepKind(uint32_t wifiFlags)
-{
-    const int kind = static_cast<int>(wifiFlags >> kWepKindShift & 3u);
-    return kind == 1 || kind == 2 ? kind : 0;
-}
+int wepKind(uint32_t wifiFlags) { return WifiFlags::unpack(wifiFlags).wep(); }
 
-int keyInUse(uint32_t wifiFlags) { return static_cast<int>(wifiFlags >> kKeyInUseShift & 3u); }
+int keyInUse(uint32_t wifiFlags) { return WifiFlags::unpack(wifiFlags).keyIndex; }
 
 uint32_t withKeyInUse(uint32_t wifiFlags, int keyIndex)
 {
-    return (wifiFlags & ~(3u << kKeyInUseShift)) | (static_cast<uint32_t>(keyIndex) & 3u) << kKeyInUseShift;
+    WifiFlags f = WifiFlags::unpack(wifiFlags);
+    f.keyIndex = keyIndex & 3;
+    return f.pack();
 }
 
-bool hasWpaKind(uint32_t wifiFlags) { return (wifiFlags & kWpaKindMask) != 0; }
+bool hasWpaKind(uint32_t wifiFlags) { return WifiFlags::unpack(wifiFlags).wpaMode != 0; }
 
 uint32_t withWpaAuthentication(uint32_t wifiFlags, int selection)
 {
-    switch (selection) {
-    case 0: return wifiFlags & ~kWpaKindMask;
-    case 1: return (wifiFlags & ~kWpaKindMask) | kWpaPskBit;
-    case 2: return (wifiFlags & ~kWpaKindMask) | kWpa2PskBit;
-    default: return wifiFlags;
-    }
+    if (selection < 0 || selection > 2) return wifiFlags;
+    WifiFlags f = WifiFlags::unpack(wifiFlags);
+    f.wpaMode = WifiFlags::wpaModeOf(selection);
+    return f.pack();
 }
 
 Bytes storedModuleKey(const ModuleKeys& keys, int key)

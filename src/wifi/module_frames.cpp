@@ -3,26 +3,46 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 
 namespace mst::wifi {
 namespace {
 
+// Two upper-case hexadecimal digits for every byte value: the element commands name a type
+// and an index by the digits of their header bytes ("w 20 00" for type 32).
+struct HexPairs {
+    std::array<std::array<char, 2>, 256> pairs{};
+    constexpr HexPairs()
+    {
+        constexpr std::string_view kDigits = "0123456789ABCDEF";
+        for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {kDigits[i >> 4], kDigits[i & 0x0F]};
+    }
+};
+constexpr HexPairs kHexPairs{};
+
+constexpr SettingKey elementKey(netcfg::ElementType type, uint8_t index)
+{
+    const auto typeByte = static_cast<uint8_t>(type);
+    return {std::string_view(kHexPairs.pairs[typeByte].data(), 2), std::string_view(kHexPairs.pairs[index].data(), 2),
+            typeByte, index};
+}
+
+using T = netcfg::ElementType;
 constexpr std::array<SettingKey, 14> kSettingKeys = {{
-    {"03", "00", 0x03, 0x00},
-    {"03", "01", 0x03, 0x01},
-    {"03", "02", 0x03, 0x02},
-    {"03", "03", 0x03, 0x03},
-    {"09", "01", 0x09, 0x01},
-    {"09", "00", 0x09, 0x00},
-    {"09", "02", 0x09, 0x02},
-    {"09", "03", 0x09, 0x03},
-    {"09", "04", 0x09, 0x04},
-    {"09", "05", 0x09, 0x05},
+    elementKey(T::Address, 0),
+    elementKey(T::Address, 1),
+    elementKey(T::Address, 2),
+    elementKey(T::Address, 3),
+    elementKey(T::Wifi, 1),
+    elementKey(T::Wifi, 0),
+    elementKey(T::Wifi, 2),
+    elementKey(T::Wifi, 3),
+    elementKey(T::Wifi, 4),
+    elementKey(T::Wifi, 5),
     {"00", "0", 0x00, 0x00}, // the "c 0" query; never read as an element
-    {"05", "00", 0x05, 0x00},
-    {"09", "15", 0x09, 0x15},
-    {"20", "00", 0x20, 0x00},
+    elementKey(T::Options, 0),
+    elementKey(T::Wifi, 0x15),
+    elementKey(T::NetSettings, 0),
 }};
 
 std::string word(uint16_t value)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "wifi/module_read_flow.h"
+#include "wifi/wifi_state.h"
 #include "wifi/wifi_settings.h"
 
 namespace mst::wifi {

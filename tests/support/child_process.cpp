@@ -166,6 +166,7 @@ RunResult ChildProcess::finish(int timeoutMs)
     rusage usage{};
     if (m_pid > 0 && ::wait4(m_pid, &status, 0, &usage) == m_pid) {
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (WIFSIGNALED(status) && !r.timedOut) r.termSignal = WTERMSIG(status);
         r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
     m_pid = -1;

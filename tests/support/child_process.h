@@ -16,6 +16,7 @@ namespace mst::test {
 
 struct RunResult {
     int exitCode = -1;     // -1 when killed (time-out or signal)
+    int termSignal = 0;    // the signal that ended it; 0 when it returned or timed out
     bool timedOut = false;
     std::string out;
     std::string err;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "cli/wifi_options.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 
 using namespace mst;
 using namespace mst::cli;
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             WifiEdit edit;
             if (parseWifiEdit(optionSet(which), std::move(secrets), edit)) continue;
             wifi::WifiSettings entry0 = *asRead;
-            wifi::RecordSaveValues values;
+            wifi::WifiValues values;
             for (UiLanguage language : {UiLanguage::English, UiLanguage::Korean}) {
                 if (planRecordSave(entry0, kind, language, edit, values)) continue;
                 wifi::buildSaveRecord(entry0, kind, values);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 #include "netcfg/config_exchange.h"
 #include "netcfg/device_config.h"
 

@@ -1,6 +1,7 @@
 // A CPCL printer's font list reply, whatever it holds: the parser stays inside the reply,
 // keeps at most 100 entries of at most 19 characters, sees nothing past byte 2047, and the
-// used figure is the sum of the sizes whenever the free figure came.
+// used figure is the sum of the sizes whenever the free figure came; a name of several words
+// comes back as the delete command takes it.
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,6 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const PrinterFontEntry& e : list.fonts) {
         require(e.number == 0);
         require(!e.name.empty() && e.name.size() <= kPrinterFontNameLength);
+        // A name of several words is joined with single blanks, none at either end, so the
+        // delete command takes it back as listed (unless the printer sent control bytes).
+        require(e.name.front() != ' ' && e.name.back() != ' ' && e.name.find("  ") == std::string::npos);
+        bool control = false;
+        for (char c : e.name) control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        require(control || cpclDeleteCommand(e.name).has_value());
         if (__builtin_add_overflow(used, e.size, &used)) used = e.size > 0 ? INT64_MAX : INT64_MIN;
     }
     if (list.memory.freeBytes) {

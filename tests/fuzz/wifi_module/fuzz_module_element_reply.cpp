@@ -7,8 +7,8 @@
 
 #include "core/clock.h"
 #include "support/scripted_link.h"
-#include "wifi/module_channel.h"
-#include "wifi/module_read_flow.h"
+#include "module/module_channel.h"
+#include "module/module_read_flow.h"
 
 using namespace mst;
 using namespace mst::wifi;

@@ -6,9 +6,9 @@
 
 #include "core/clock.h"
 #include "support/scripted_link.h"
-#include "wifi/module_channel.h"
+#include "module/module_channel.h"
 #include "wifi/module_record_fill.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 
 using namespace mst;
 using namespace mst::wifi;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             require(f.wpaEncSelection < static_cast<int>(f.wpaEncryptions.size()));
             require(f.wpaAuthSelection < static_cast<int>(f.wpaAuthentications.size()));
 
-            RecordSaveValues v;
+            WifiValues v;
             v.macText = f.macText;
             v.ssid = f.ssid;
             v.modeIndex = f.modeSelection;

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QDBusConnection>
@@ -37,6 +39,7 @@
 #include "qt/xp_group_box.h"
 #include "support/fake_usb_tree.h"
 #include "support/pty_peer.h"
+#include "ui/font_download_dlg.h"
 #include "ui/font_selection_dlg.h"
 
 namespace mst::qt {
@@ -361,7 +364,9 @@ TEST(MainWindowGui, DownloadRepaintsAndMovesTheProgressBar)
             if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
             else box->accept();
         } else if (auto* view = dynamic_cast<QtDialogView*>(w)) {
-            seen << view->windowTitle();
+            // The progress window is left to send.
+            if (seen.isEmpty() || seen.back() != view->windowTitle()) seen << view->windowTitle();
+            if (view->dialog().dialogTemplate().id == ui::CFontDownloadDlg::resource().id) return;
             if (auto* list = qobject_cast<QListWidget*>(view->widget(ui::CFontSelectionDlg::kFontFiles)))
                 list->setCurrentRow(0);
             buttonOf(*view, ui::IDOK)->click();
@@ -389,7 +394,8 @@ TEST(MainWindowGui, DownloadRepaintsAndMovesTheProgressBar)
 
     EXPECT_EQ(seen, (QStringList{QStringLiteral("Download Font Selection Dialog"),
                                  QStringLiteral("Select Font ID and Target Memory"), QStringLiteral("save dialog"),
-                                 QStringLiteral("Download font to printer ?"), QStringLiteral("Font download Information")}));
+                                 QStringLiteral("Download font to printer ?"), QStringLiteral("Download Font"),
+                                 QStringLiteral("Font download Information")}));
     ASSERT_EQ(rig.firmware.fonts().flashFonts().size(), 1u);
     EXPECT_EQ(rig.firmware.fonts().flashFonts()[0].name, "Moving");
     // The bar was painted at many values on its way from 0 to 100, in order.
@@ -398,6 +404,96 @@ TEST(MainWindowGui, DownloadRepaintsAndMovesTheProgressBar)
         if (value > 0 && value < 100 && (between.empty() || between.back() != value)) between.push_back(value);
     EXPECT_GE(between.size(), 10u);
     EXPECT_TRUE(std::is_sorted(between.begin(), between.end()));
+}
+
+TEST(MainWindowGui, CancelInTheProgressWindowStopsTheDownloadAndThePortStaysOpen)
+{
+    testApp();
+    installSleepPump();
+    ui::testing::FontFolder folder;
+    folder.add("Long.ttf", 4'000'000);
+    GuiRig rig(ui::testing::firmwareOptions(sim::PrinterCode::Cpcl));
+    QStringList seen;
+    bool cancelled = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            files->reject();
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            seen << box->text();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+            else box->accept();
+        } else if (auto* view = dynamic_cast<QtDialogView*>(w)) {
+            if (view->dialog().dialogTemplate().id == ui::CFontDownloadDlg::resource().id) {
+                // Some chunks out first, then the operator stops it.
+                auto* bar = qobject_cast<QProgressBar*>(view->widget(ui::CFontDownloadDlg::kProgress));
+                if (cancelled || !bar || bar->value() < 5) return;
+                cancelled = true;
+                // Clicked from the event loop, as a person's click arrives: the question it
+                // opens is answered by this same hand.
+                QTimer::singleShot(0, buttonOf(*view, ui::CFontDownloadDlg::kCancel), &QAbstractButton::click);
+                return;
+            }
+            if (auto* list = qobject_cast<QListWidget*>(view->widget(ui::CFontSelectionDlg::kFontFiles)))
+                list->setCurrentRow(0);
+            buttonOf(*view, ui::IDOK)->click();
+        }
+    });
+    bool connectedAfter = false;
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        buttonOf(*v, C::kOpenPort)->click();
+        operatorHand.start(20);
+        buttonOf(*v, C::kOpenFile)->click();
+        buttonOf(*v, C::kDownload)->click();
+        operatorHand.stop();
+        connectedAfter = v->widget(C::kClosePort)->isEnabled() && rig.links.serial.isOpen();
+        EXPECT_TRUE(v->widget(C::kFontProgress)->isHidden());
+        EXPECT_TRUE(v->widget(C::kOpenFile)->isEnabled());
+        buttonOf(*v, C::kClosePort)->click();
+        rig.dlg.endDialog(ui::IDCANCEL);
+    });
+    QTimer::singleShot(60000, [&] { rig.dlg.endDialog(-1); });
+    rig.host.runModal(rig.dlg, nullptr);
+
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(connectedAfter);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Download font to printer ?"),
+                                 QStringLiteral("Stop the font download? The printer will hold an incomplete font."),
+                                 QStringLiteral("The font download was stopped. The printer holds an incomplete font: "
+                                                "download it again or delete it.")}));
+    EXPECT_TRUE(rig.firmware.fonts().flashFonts().empty());
+}
+
+TEST(MainWindowGui, EnterInAnEditBoxEndsNothing)
+{
+    testApp();
+    GuiRig rig(ui::testing::firmwareOptions(sim::PrinterCode::EscPos));
+    bool endedByEnter = true;
+    QTimer::singleShot(0, [&] {
+        QtDialogView* v = rig.host.viewOf(rig.dlg);
+        ASSERT_NE(v, nullptr);
+        qobject_cast<QComboBox*>(v->widget(C::kPort))->setCurrentIndex(C::kWifiIndex);
+        auto* box = qobject_cast<QLineEdit*>(v->widget(C::kTcpPort));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &release);
+        // A default button pressed by Enter clicks itself a moment later: wait past that.
+        QEventLoop settle;
+        QTimer::singleShot(500, &settle, &QEventLoop::quit);
+        settle.exec();
+        endedByEnter = rig.dlg.hasEnded();
+        rig.dlg.endDialog(ui::IDCANCEL);
+    });
+    QTimer::singleShot(10000, [&] { rig.dlg.endDialog(-1); });
+    rig.host.runModal(rig.dlg, nullptr);
+    EXPECT_FALSE(endedByEnter);
+    EXPECT_EQ(rig.dlg.result(), ui::IDCANCEL);
 }
 
 // A private bus daemon for the automation test, ended with the test.

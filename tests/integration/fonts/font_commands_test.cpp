@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,9 @@ std::string fontNameOf(const std::string& path)
     std::size_t cut = name.find(".ttf");
     if (cut == std::string::npos) cut = name.find(".TTF");
     if (cut == std::string::npos) cut = name.find('.');
-    return name.substr(0, cut).substr(0, 16);
+    std::string stored = name.substr(0, cut).substr(0, 16);
+    std::replace(stored.begin(), stored.end(), ' ', '_');
+    return stored;
 }
 
 bool listed(const json& list, const std::string& name, std::uintmax_t size)
@@ -80,16 +83,16 @@ bool listed(const json& list, const std::string& name, std::uintmax_t size)
     return false;
 }
 
-// The bytes `transport` received, once they end with `hex`: a serial write is complete when the
-// bytes are queued in the kernel, so the printer may still be reading the last of them. Waits
-// at most 10 s.
-std::string receivedEndingWith(const SimPrinter& sim, const std::string& transport, const std::string& hex)
+// The bytes `transport` received, once they hold `hex` (at or after hex digit `from`): a serial
+// write is complete when the bytes are queued in the kernel, so the printer may still be
+// reading the last of them. Waits at most 10 s.
+std::string receivedHolding(const SimPrinter& sim, const std::string& transport, const std::string& hex,
+                            std::size_t from = 0)
 {
     std::string received;
     for (int i = 0; i < 200; ++i) {
         received = sim.receivedHex(transport);
-        if (received.size() >= hex.size() && received.compare(received.size() - hex.size(), hex.size(), hex) == 0)
-            break;
+        if (received.find(hex, from) != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return received;
@@ -134,18 +137,25 @@ TEST_P(FontRoundTrip, DownloadListDelete)
     EXPECT_TRUE(std::equal(fontBytes.begin(), fontBytes.end(), written.begin() + textHeader.size() + 32));
     EXPECT_EQ(written.back(), '}');
     EXPECT_EQ(j["bytes"], written.size());
-    // The printer received exactly those bytes, last on its line.
+    // The printer received exactly those bytes (the font list request follows them).
     const std::string tfdHex = toHex(written);
-    const std::string received = receivedEndingWith(sim, route.transport, tfdHex);
-    ASSERT_GE(received.size(), tfdHex.size());
-    EXPECT_TRUE(received.compare(received.size() - tfdHex.size(), tfdHex.size(), tfdHex) == 0)
-        << "the stream the printer received differs from the .tfd";
+    const std::string received = receivedHolding(sim, route.transport, tfdHex);
+    EXPECT_NE(received.find(tfdHex), std::string::npos) << "the stream the printer received differs from the .tfd";
+
+    // The printer's list, read after the download, holds the font with the size sent.
+    EXPECT_EQ(j["listed"]["name"], name) << r.out;
+    EXPECT_EQ(j["listed"]["size"], fontBytes.size()) << r.out;
 
     r = sim.mst({"--json", "font", "list"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     j = parsed(r);
     EXPECT_TRUE(listed(j, "GOTHIC", 12000)) << r.out;
     EXPECT_TRUE(listed(j, name, fontBytes.size())) << r.out;
+    // Each font with its number: ZPL printers number them, CPCL printers do not.
+    for (const json& f : j["fonts"]) {
+        if (route.emulation == std::string("zpl")) EXPECT_EQ(f["number"], f["name"] == "GOTHIC" ? 1 : 3) << r.out;
+        else EXPECT_TRUE(f["number"].is_null()) << r.out;
+    }
     EXPECT_EQ(j["used"], 12000 + fontBytes.size());
     EXPECT_EQ(j["free"], 8 * 1024 * 1024 - 12000 - fontBytes.size());
 
@@ -161,12 +171,13 @@ TEST_P(FontRoundTrip, DownloadListDelete)
     EXPECT_FALSE(listed(j, name, fontBytes.size())) << r.out;
     EXPECT_TRUE(listed(j, "GOTHIC", 12000)) << r.out;
 
-    // The .tfd sent again on its own: the printer receives it once more, byte for byte.
+    // The .tfd sent again on its own: the printer receives it once more, byte for byte (and the
+    // font list read after it follows).
+    const std::size_t before = sim.receivedHex(route.transport).size();
     r = sim.mst({"--json", "font", "send", tfd});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    const std::string again = receivedEndingWith(sim, route.transport, tfdHex);
-    ASSERT_GE(again.size(), received.size() + tfdHex.size());
-    EXPECT_TRUE(again.compare(again.size() - tfdHex.size(), tfdHex.size(), tfdHex) == 0);
+    EXPECT_EQ(parsed(r)["listed"]["size"], fontBytes.size());
+    EXPECT_NE(receivedHolding(sim, route.transport, tfdHex, before).find(tfdHex, before), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, FontRoundTrip,
@@ -185,14 +196,14 @@ TEST(FontCommands, BuildWritesTheStreamWithoutAPrinter)
                       {{"LC_ALL", "C"}});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const json j = parsed(r);
-    EXPECT_EQ(j["font"], "Tiny Sans");
+    EXPECT_EQ(j["font"], "Tiny_Sans"); // the blank made '_'
     EXPECT_EQ(j["memory"], "ram");
     const Bytes written = readFile(out);
     ASSERT_EQ(written.size(), 14u + 32 + 300 + 1);
     EXPECT_EQ(textOf(ByteView(written).first(14)), "\x1D{W,9,A,R,332,");
     // The binary header by hand: 04 20, number 9, the name, 00 01 00 00, N = 332, 32.
     EXPECT_EQ(toHex(ByteView(written).subspan(14, 32)),
-              "0420" "0900" "54696E792053616E7300000000000000" "00010000" "4C010000" "20000000");
+              "0420" "0900" "54696E795F53616E7300000000000000" "00010000" "4C010000" "20000000");
 }
 
 TEST(FontCommands, BadFilesAreRefusedBeforeAnyPrinterIsOpened)
@@ -262,6 +273,134 @@ TEST(FontCommands, DeletingAFontThePrinterDoesNotHold)
     EXPECT_EQ(parsed(r)["error"], "no font NO-SUCH-FONT in the printer");
     // Only the list request went out, no delete command.
     EXPECT_FALSE(holdsBytes(sim.receivedHex("tcp"), toHex(bytesOf("! U1 DEL"))));
+}
+
+TEST(FontCommands, FontsWithBlanksInTheirNames)
+{
+    // A printer may already hold a font whose name has a blank: it is listed whole and deleted
+    // by that name. A font file with a blank in its name is stored with '_' in its place.
+    TempDir dir;
+    const std::string font = dir.write("Sample Font.ttf", std::string(400, 'x'));
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--emulation", "cpcl", "--flash-font", "0:Old Font:5000"}));
+    RunResult r = sim.mst({"--json", "font", "list"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    json j = parsed(r);
+    EXPECT_TRUE(listed(j, "Old Font", 5000)) << r.out;
+    EXPECT_EQ(j["free"], 8 * 1024 * 1024 - 5000) << "a name's second word is no free memory figure";
+
+    r = sim.mst({"--json", "font", "download", font, "--number", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(parsed(r)["font"], "Sample_Font");
+
+    r = sim.mst({"--json", "font", "delete", "Old Font"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(parsed(r)["deleted"]["name"], "Old Font");
+    r = sim.mst({"--json", "font", "list"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    j = parsed(r);
+    ASSERT_EQ(j["fonts"].size(), 1u) << r.out;
+    EXPECT_TRUE(listed(j, "Sample_Font", 400)) << r.out;
+    EXPECT_EQ(sim.process().stop(), 0);
+}
+
+TEST(FontCommands, ZplFontsOfOneNameAreDeletedByNumber)
+{
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--emulation", "zpl", "--flash-font", "1:GOTHIC:100", "--flash-font",
+                                     "4:GOTHIC:200", "--flash-font", "7:SERIF:300"}));
+    RunResult r = sim.mst({"--json", "font", "delete", "GOTHIC"});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_EQ(parsed(r)["error"], "2 fonts in the printer are named GOTHIC: numbers 1 and 4");
+    EXPECT_FALSE(holdsBytes(sim.receivedHex("tcp"), toHex(bytesOf("\x1D{W,1,C,F}"))));
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    } refused[] = {
+        {{"font", "delete"}, 2},                           // neither a name nor a number
+        {{"font", "delete", "SERIF", "--number", "7"}, 2}, // both
+        {{"font", "delete", "--number", "5"}, 8},          // no such number
+    };
+    for (const Case& c : refused) {
+        std::vector<std::string> args = {"--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = sim.mst(args);
+        EXPECT_EQ(r.exitCode, c.code) << r.out << r.err;
+        EXPECT_EQ(parsed(r)["code"], c.code) << r.out;
+    }
+
+    r = sim.mst({"--json", "font", "delete", "--number", "4"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    json j = parsed(r);
+    EXPECT_EQ(j["deleted"], (json{{"number", 4}, {"name", "GOTHIC"}, {"size", 200}}));
+    r = sim.mst({"--json", "font", "list"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    j = parsed(r);
+    EXPECT_EQ(j["fonts"], (json::array({{{"number", 1}, {"name", "GOTHIC"}, {"size", 100}},
+                                        {{"number", 7}, {"name", "SERIF"}, {"size", 300}}})));
+    // Now one font has the name: it is deleted by it.
+    r = sim.mst({"--json", "font", "delete", "GOTHIC"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(sim.process().stop(), 0);
+}
+
+TEST(FontCommands, AFontThePrinterDidNotStoreFailsTheDownload)
+{
+    // The printer has too little flash: it takes the stream and stores nothing, which only its
+    // font list shows.
+    TempDir dir;
+    const std::string font = dir.write("Big.ttf", std::string(6000, 'x'));
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--emulation", "zpl", "--flash-size", "5000"}));
+    sim.expectProblems({"no-room"});
+    RunResult r = sim.mst({"--json", "font", "download", font, "--number", "1"});
+    EXPECT_EQ(r.exitCode, 8) << r.out << r.err;
+    const json j = parsed(r);
+    EXPECT_EQ(j["error"], "The printer does not hold the font Big that was sent. Download it again.");
+    EXPECT_EQ(j["detail"], "The printer's font list holds no font Big. A printer switched off or unplugged on the way "
+                           "loses the start of the font.");
+    // RAM fonts are never listed: nothing to check, and the download succeeds.
+    r = sim.mst({"--json", "font", "download", font, "--number", "1", "--memory", "ram"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(parsed(r)["listed"].is_null());
+}
+
+// SIGINT or SIGTERM in the middle of a slow download: the sending stops, the failure is told
+// (the JSON error object under --json), and mst ends by that signal, as a shell loop expects.
+TEST(FontCommands, ASignalStopsTheDownload)
+{
+    const std::string font = machineTrueTypeFont();
+    ASSERT_FALSE(font.empty());
+    const std::uintmax_t streamSize = fs::file_size(font) + 32 + 20;
+    for (int signal : {SIGINT, SIGTERM}) {
+        SimPrinter sim;
+        // The printer takes a read every 300 ms: the download takes many seconds.
+        ASSERT_TRUE(sim.start(Via::Serial, {"--emulation", "cpcl", "--read-pause", "300"}));
+        ChildProcess mst;
+        std::vector<std::string> args = sim.portArgs();
+        args.insert(args.end(), {"--json", "font", "download", font, "--number", "2"});
+        ASSERT_TRUE(mst.start(mstPath(), args, {{"MST_PORT_MAP", ""}, {"LC_ALL", "C"}, {"LANG", "C"}}));
+        bool started = false;
+        for (int i = 0; i < 200 && !started; ++i) {
+            started = holdsBytes(sim.receivedHex("serial"), "1D7B572C322C412C462C");
+            if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(started) << "the download never began";
+        mst.signal(signal);
+        const RunResult r = mst.finish(30000);
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.termSignal, signal) << r.out << r.err;
+        const json j = parsed(r);
+        EXPECT_EQ(j["code"], 8) << r.out;
+        EXPECT_EQ(j["error"],
+                  "The font download was stopped. The printer holds an incomplete font: download it again or delete it.");
+        EXPECT_NE(j["detail"].get<std::string>().find(signal == SIGINT ? "SIGINT" : "SIGTERM"), std::string::npos)
+            << r.out;
+        // Nothing more went out: the printer has far less than the stream.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_LT(sim.receivedHex("serial").size() / 2, streamSize);
+    }
 }
 
 // The printer goes away after the first part of the stream arrived: mst says so and fails.

@@ -165,6 +165,45 @@ TEST_F(NetOnLoopback, PrinterSaveIsConfirmedAndShowsInTheNextSearch)
     EXPECT_EQ(j["printers"][1]["settings"]["ssid"], "SimPrinter-2");
 }
 
+TEST_F(NetOnLoopback, OptionValuesAndSecretsAreRefusedBeforeAnySearch)
+{
+    // No simulator runs: a value that is checked only after the search would end in "no
+    // device answered" (exit 5) instead.
+    m_printerPort = "9";
+    m_modulePort = "9";
+    const std::string swapped = m_dir.write("swapped", "# keys\nZqSecretPass-77=wpa\n");
+    const std::string eap = m_dir.write("eap", "eap-password=ZqSecretPass-77\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {{"--channel", "99"}, 2, "mst net save: --channel takes 1 to 14"},
+        {{"--ip", "1.2.3.4.5"}, 2, "mst net save: --ip takes an IPv4 address"},
+        {{"--ip", "010.0.0.1"}, 2, "mst net save: --ip takes an IPv4 address"},
+        {{"--mode", "mesh"}, 2, "mst net save: --mode takes adhoc or infrastructure"},
+        {{"--port", "65536"}, 2, "mst net save: --port takes 0 to 65535"},
+        {{"--cipher", "gcmp"}, 2, "mst net save: --cipher takes tkip or aes for a printer"},
+        {{"--netmask", "255.0.255.0"}, 2, "mst net save: --netmask takes a mask of leading one bits, such as 255.255.255.0"},
+        {{"--secrets-file", swapped}, 2, "mst net save: line 2 of the secrets names no secret this command takes"},
+        {{"--secrets-file", eap}, 2, "mst net save: the secret eap-password is not taken here"},
+        {{"--secrets-file", m_dir.path() + "/none"}, 7, "mst net save: cannot read the secrets file " + m_dir.path() + "/none"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--json", "net", "save", "--mac", "00:30:F9:00:00:01"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = mst(args);
+        EXPECT_EQ(r.exitCode, c.code) << c.message << ": " << r.out << r.err;
+        const json j = json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out;
+        EXPECT_EQ(j.value("error", ""), c.message);
+        EXPECT_EQ(r.out.find("ZqSecretPass"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find("ZqSecretPass"), std::string::npos) << r.err;
+    }
+    // A mask of leading ones is taken (the search then finds nobody).
+    EXPECT_EQ(mst({"net", "save", "--mac", "00:30:F9:00:00:01", "--netmask", "255.255.254.0"}).exitCode, 5);
+}
+
 TEST(SimReach, NetworkDevicesAnswerBeyondThisMachineOnlyWhenAsked)
 {
     // A simulated module or printer bound to an address other machines reach would answer

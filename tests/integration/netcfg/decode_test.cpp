@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/bytes.h"
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 #include "netcfg/config_exchange.h"
 #include "netmod_fixture.h"
 #include "wpa_reference.h"

@@ -285,6 +285,9 @@ TEST(WifiRecordModule, IncEscapesAndTakesACountryChannel)
 {
     SimPrinter sim;
     ASSERT_TRUE(sim.start(Via::Serial, {"--wifi-module", "inc"}));
+    // Keys of 26 spaces are no keys, as the window shows them.
+    const json first = parsed(sim.mst({"--json", "wifi", "get"}));
+    for (const char* key : {"KEY1", "KEY2", "KEY3", "KEY4"}) EXPECT_EQ(first["settings"][key], "(0 bytes)") << key;
     const RunResult set =
         sim.mst({"wifi", "set", "--ssid", "a/b\"c", "--band", "5", "--country", "KR", "--channel", "149"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
@@ -343,6 +346,52 @@ TEST(WifiRecordModule, RefusalsSendNothing)
         EXPECT_FALSE(writtenRecord(sent)) << "a record was written";
     }
     EXPECT_TRUE(sim.problems().empty()) << sim.problems().front();
+}
+
+TEST(WifiRecordModule, KindFourTakesTheSsidAndAPartialSetKeepsTheKeys)
+{
+    // A module of kind 4 takes the SSID typed, as the window's save writes it.
+    SimPrinter other;
+    ASSERT_TRUE(other.start(Via::Serial, {"--wifi-module", "other"}));
+    const RunResult set = other.mst({"wifi", "set", "--ssid", "Kind Four"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(parsed(other.mst({"--json", "wifi", "get"}))["settings"]["SSID"], "Kind Four");
+
+    // A QUATECH module holds a passphrase the English read does not show: changing the
+    // channel writes it back, not zero bytes.
+    SimPrinter quatech;
+    ASSERT_TRUE(quatech.start(Via::Serial, {"--wifi-module", "quatech"}));
+    ASSERT_EQ(quatech.mst({"wifi", "set", "--channel", "3"}).exitCode, 0);
+    Bytes want = factoryRecord(sim::WifiModuleKind::Quatech);
+    put(want, 82, "03");
+    put(want, 670, "3  ");
+    const auto written = writtenRecord(quatech.receivedHex("serial"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, want) << differences(*written, want);
+    EXPECT_EQ(std::string(written->begin() + 193, written->begin() + 193 + 11), sim::kQuatechFactoryPassphrase);
+    EXPECT_TRUE(quatech.problems().empty()) << quatech.problems().front();
+}
+
+TEST(WifiRecordModule, ChangesTheWindowCannotMakeAreRefused)
+{
+    SimPrinter quatech;
+    ASSERT_TRUE(quatech.start(Via::Serial, {"--wifi-module", "quatech"}));
+    // After WPA2-PSK, WPA-PSK takes TKIP and the window leaves its cipher list disabled.
+    ASSERT_EQ(quatech.mst({"wifi", "set", "--wpa", "wpa2-psk"}).exitCode, 0);
+    const std::size_t before = quatech.receivedHex("serial").size();
+    const RunResult r = quatech.mst({"--json", "wifi", "set", "--wpa", "wpa-psk", "--cipher", "aes"});
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_EQ(parsed(r)["error"], "the WPA encryption cannot be chosen here");
+    EXPECT_FALSE(writtenRecord(quatech.receivedHex("serial").substr(before)));
+
+    // An element module without WPA elements lists three encryptions.
+    SimPrinter element;
+    ASSERT_TRUE(element.start(Via::Serial, {"--wifi-module", "element", "--wifi-without-wpa"}));
+    const RunResult wpa = element.mst({"--json", "wifi", "set", "--encryption", "wpa"}, "", {});
+    EXPECT_EQ(wpa.exitCode, 2) << wpa.out << wpa.err;
+    EXPECT_EQ(parsed(wpa)["error"], "the module offers the encryptions none, wep64, wep128");
+    for (const std::string& t : moduleCommands(element.receivedHex("serial")))
+        EXPECT_TRUE(t.rfind("r ", 0) == 0 || t == "c 0\r") << "sent: " << t.substr(0, 2);
 }
 
 TEST(WifiRecordModule, ResetWpsAndTheirRefusals)

@@ -13,7 +13,7 @@
 #include "support/programs.h"
 #include "ui/advanced_options_dlg.h"
 #include "ui/progress_notice_dlg.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace mst::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui/enterprise_settings_dlg.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace mst::ui {
 namespace {

@@ -12,7 +12,7 @@
 #include "sim/firmware_link.h"
 #include "ui/font_id_dlg.h"
 #include "ui/font_selection_dlg.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace mst::ui {
 namespace {

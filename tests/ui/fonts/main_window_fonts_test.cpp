@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "font_rig.h"
 #include "main_window_rig.h"
+#include "ui/font_download_dlg.h"
 #include "ui/font_id_dlg.h"
 #include "ui/font_selection_dlg.h"
 #include "ui/information_dlg.h"
@@ -68,9 +70,12 @@ struct FontRig {
         : rig(firmwareOptions(emulation), language), kind(port == kWifi ? PortKind::Tcp : PortKind::Serial)
     {
         connected = rig.connect(port) && rig.links.anyOpen();
-        // What the clock's zero-length sleeps (one after each chunk that moved the bar) see.
+        // What the clock's zero-length sleeps (one after each chunk that moved the bar) see:
+        // each new position of the bar.
         rig.clock.setOnAdvance([this](uint64_t) {
-            if (rig.view.isVisible(C::kFontProgress)) progressSeen.push_back(rig.view.progress(C::kFontProgress));
+            if (!rig.view.isVisible(C::kFontProgress)) return;
+            const int at = rig.view.progress(C::kFontProgress);
+            if (progressSeen.empty() ? at != 0 : at != progressSeen.back()) progressSeen.push_back(at);
         });
     }
     ~FontRig() { rig.clock.setOnAdvance({}); }
@@ -100,18 +105,41 @@ struct FontRig {
         EXPECT_TRUE(rig.host.modalDrivers.empty());
     }
 
-    // "Download" with the save dialog's answer and the confirmation's; the printer's writes
-    // from here on are kept apart.
-    void download(std::optional<std::string> saveAs, Answer confirm = Answer::Yes)
+    // "Download" with the save dialog's answer and the confirmation's. The progress window,
+    // when it opens, is left to send (its timer runs on virtual time) until it ends, or until
+    // `operatorActs` (when set) has acted as the operator, with the chunks sent so far in hand.
+    // The printer's writes while it was open are kept apart.
+    using Operator = std::function<void(Dialog& progress, MemoryDialogView& view)>;
+    void download(std::optional<std::string> saveAs, Answer confirm = Answer::Yes, Operator operatorActs = {})
     {
         rig.links.fw(kind).clearReceived();
         rig.host.fileAnswers.push_back(std::move(saveAs));
         rig.host.answers.push_back(confirm);
         progressSeen.clear();
+        chunks.clear();
+        progressShown = false;
+        rig.host.modalDrivers.push_back([this, operatorActs](Dialog& d, MemoryDialogView& v) {
+            ASSERT_EQ(d.dialogTemplate().id, CFontDownloadDlg::resource().id);
+            progressShown = true;
+            if (operatorActs) operatorActs(d, v);
+            for (int tick = 0; tick < 100000 && !d.hasEnded(); ++tick) rig.host.advance(1);
+            chunks = rig.links.fw(kind).received();
+        });
+        const std::size_t drivers = rig.host.modalDrivers.size();
         EXPECT_TRUE(rig.view.click(C::kDownload));
+        // No progress window came: its driver is not left for the next window.
+        if (rig.host.modalDrivers.size() == drivers) rig.host.modalDrivers.pop_back();
+    }
+    // Lets the progress window send `count` more chunks.
+    void sendChunks(int count)
+    {
+        const std::size_t before = rig.links.fw(kind).received().size();
+        for (int tick = 0; tick < 1000 && rig.links.fw(kind).received().size() < before + count; ++tick)
+            rig.host.advance(1);
     }
 
-    const std::vector<Bytes>& sent() { return rig.links.fw(kind).received(); }
+    // The chunks written while the progress window was open.
+    const std::vector<Bytes>& sent() { return chunks; }
     bool infoBoxShown() const
     {
         return std::any_of(rig.host.windows.begin(), rig.host.windows.end(),
@@ -136,6 +164,8 @@ struct FontRig {
     PortKind kind;
     bool connected = false;
     std::vector<int> progressSeen;
+    std::vector<Bytes> chunks;
+    bool progressShown = false;
 };
 
 TEST(MainWindowFonts, DownloadWithATfdSendsWhatTheFileHolds)
@@ -358,6 +388,105 @@ TEST(MainWindowFonts, APrinterThatGoesAwayMidDownload)
         EXPECT_FALSE(f.progressSeen.empty()) << port;
         EXPECT_TRUE(f.rig.firmware->fonts().flashFonts().empty()) << port;
     }
+}
+
+TEST(MainWindowFonts, CancelStopsBeforeTheNextChunkAndThePortStaysOpen)
+{
+    FontRig f(PrinterCode::Zpl, kCom1);
+    ASSERT_TRUE(f.connected);
+    f.folder.add("Slow.ttf", 20000); // 20,049 bytes in chunks of 1,004
+    f.openFile("Slow.ttf", 4);
+    f.download(std::nullopt, Answer::Yes, [&](Dialog&, MemoryDialogView& v) {
+        EXPECT_EQ(v.text(CFontDownloadDlg::kMessage), "Sending the font Slow to the printer...");
+        f.sendChunks(3);
+        EXPECT_EQ(v.progress(CFontDownloadDlg::kProgress), 3 * 1004 * 100 / 20049);
+        // Asked first, as Escape and the close box do; the answer is yes.
+        f.rig.host.answers.push_back(Answer::Yes);
+        EXPECT_TRUE(v.click(CFontDownloadDlg::kCancel));
+        EXPECT_EQ(f.rig.host.messages.back().text, "Stop the font download? The printer will hold an incomplete font.");
+    });
+    ASSERT_TRUE(f.progressShown);
+    // Nothing after the third chunk; the printer holds part of a stream.
+    EXPECT_EQ(f.sent().size(), 3u);
+    EXPECT_EQ(f.lastMessage(),
+              "The font download was stopped. The printer holds an incomplete font: download it again or delete it. | "
+              "Download Font");
+    EXPECT_FALSE(f.infoBoxShown());
+    f.expectAtRest("after Cancel");
+    // The port stays open and the window connected.
+    EXPECT_TRUE(f.rig.links.serial.isOpen());
+    EXPECT_TRUE(f.rig.view.isEnabled(C::kClosePort));
+    EXPECT_TRUE(f.rig.firmware->fonts().flashFonts().empty());
+}
+
+TEST(MainWindowFonts, EscapeAndTheCloseBoxAskBeforeStoppingAsCancelDoes)
+{
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        FontRig f(PrinterCode::Cpcl, kWifi, lang);
+        ASSERT_TRUE(f.connected);
+        f.folder.add("Ask.ttf", 20000);
+        f.openFile("Ask.ttf", 1);
+        std::size_t sentWhileAsked = 0;
+        f.download(std::nullopt, Answer::Yes, [&](Dialog&, MemoryDialogView& v) {
+            f.sendChunks(2);
+            // No: the download goes on.
+            f.rig.host.answers.push_back(Answer::No);
+            EXPECT_TRUE(v.pressCancel());
+            EXPECT_FALSE(v.closed());
+            ASSERT_FALSE(f.rig.host.messages.empty());
+            const auto& question = f.rig.host.messages.back();
+            EXPECT_EQ(question.text, lang == UiLanguage::Korean
+                                         ? "폰트 다운로드를 중지하시겠습니까? 프린터에 완전하지 않은 폰트가 남습니다."
+                                         : "Stop the font download? The printer will hold an incomplete font.");
+            EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+            f.sendChunks(2);
+            // Yes: stopped there.
+            sentWhileAsked = f.rig.links.fw(f.kind).received().size();
+            f.rig.host.answers.push_back(Answer::Yes);
+            EXPECT_TRUE(v.pressCancel());
+            EXPECT_TRUE(v.closed());
+        });
+        EXPECT_EQ(f.sent().size(), 4u);
+        EXPECT_EQ(sentWhileAsked, 4u);
+        EXPECT_EQ(f.rig.host.messages.back().text,
+                  lang == UiLanguage::Korean
+                      ? "폰트 다운로드가 중지되었습니다. 프린터에 완전하지 않은 폰트가 남아 있으니 다시 다운로드하거나 삭제하십시오."
+                      : "The font download was stopped. The printer holds an incomplete font: download it again or "
+                        "delete it.");
+        EXPECT_TRUE(f.rig.links.tcp.isOpen());
+    }
+}
+
+TEST(MainWindowFonts, AFontThePrinterDidNotStoreIsReported)
+{
+    // A full flash: the printer takes the stream and stores nothing. Its font list says so.
+    auto options = firmwareOptions(PrinterCode::Cpcl);
+    FontRig f(PrinterCode::Cpcl, kCom1);
+    ASSERT_TRUE(f.connected);
+    options.flashBytes = 4000;
+    f.rig.replaceFirmware(options);
+    f.folder.add("Wide Font.ttf", 5000);
+    f.openFile("Wide Font.ttf", 2);
+    f.download(std::nullopt);
+    EXPECT_FALSE(f.infoBoxShown());
+    ASSERT_FALSE(f.rig.host.messages.empty());
+    const auto& m = f.rig.host.messages.back();
+    EXPECT_EQ(m.text, "The printer does not hold the font Wide_Font that was sent. Download it again.");
+    EXPECT_EQ(m.detail, "The printer's font list holds no font Wide_Font. A printer switched off or unplugged on the "
+                        "way loses the start of the font.");
+    f.expectAtRest("after a font that was not stored");
+
+    // Room enough: the font is listed with its size and the information box follows. The name
+    // from the file name has its blank as '_' in the stream and in the printer's list.
+    options.flashBytes = 1 << 20;
+    f.rig.replaceFirmware(options);
+    f.rig.links.fw(f.kind).clearReceived();
+    f.openFile("Wide Font.ttf", 2);
+    f.download(std::nullopt);
+    EXPECT_EQ(joined(f.sent()), expectedStream(2, 'F', "Wide_Font", FontFolder::content(5000)));
+    EXPECT_TRUE(f.infoBoxShown());
+    ASSERT_EQ(f.rig.firmware->fonts().flashFonts().size(), 1u);
+    EXPECT_EQ(f.rig.firmware->fonts().flashFonts()[0].name, "Wide_Font");
 }
 
 TEST(MainWindowFonts, KoreanTexts)

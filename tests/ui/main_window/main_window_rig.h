@@ -13,7 +13,7 @@
 #include "sim/printer_firmware.h"
 #include "support/programs.h"
 #include "ui/main_dlg.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace mst::ui::testing {
 

@@ -294,11 +294,11 @@ struct FailureCase {
 
 // The causes as the operator reads them under a failure message.
 const std::string kSerialMissingEn =
-    "The device /dev/ttyS0 does not exist. Check that the printer or its serial adapter is plugged in, and that the "
-    "COM port is mapped to the right device (--map COM1=/dev/ttyUSB0).";
+    "The device /dev/ttyS0 does not exist. Check that the printer or its serial adapter is plugged in. Check that "
+    "COM1 is mapped to the right device (--map COM1=/dev/ttyUSB0).";
 const std::string kSerialMissingKo =
-    "/dev/ttyS0 장치가 없습니다. 프린터나 시리얼 어댑터가 연결되어 있는지, COM 포트가 올바른 장치로 지정되어 "
-    "있는지(--map COM1=/dev/ttyUSB0) 확인하십시오.";
+    "/dev/ttyS0 장치가 없습니다. 프린터나 시리얼 어댑터가 연결되어 있는지 확인하십시오. COM1 포트가 올바른 "
+    "장치로 지정되어 있는지(--map COM1=/dev/ttyUSB0) 확인하십시오.";
 const std::string kUsbMissingEn =
     "No USB printer is attached (id 12ee:9485 or 0525:a702). Check the cable and that the printer is switched on.";
 const std::string kWifiMissingEn =
@@ -547,8 +547,10 @@ TEST(MainWindow, PortNamesLineSettingsAndAddressReachTheTransports)
     EXPECT_EQ(rig.host.messages[0].text, "Wi-Fi Port Open Failed");
     EXPECT_EQ(rig.host.messages[0].detail, "127.0.0.1:70000 is no printer's address: the IP address takes four numbers "
                                            "from 0 to 255, the TCP port a number from 1 to 65535.");
-    // An empty port field is refused by the field check and the member keeps its value.
+    // An empty port field is refused by the field check once it is left (not while typed).
     ASSERT_TRUE(v.type(C::kTcpPort, ""));
+    EXPECT_EQ(rig.host.messages.size(), 1u);
+    ASSERT_TRUE(v.leave(C::kTcpPort));
     ASSERT_EQ(rig.host.messages.size(), 2u);
     EXPECT_EQ(rig.host.messages[1].text, "Please enter an integer.");
 }
@@ -579,8 +581,8 @@ TEST(MainWindow, ClosePortReleasesTheLinkAndRestoresTheClosedState)
         std::set<int> expected = {C::kPort, C::kOpenPort, C::kExit, C::kBaudRate, C::kParity, C::kStopBits,
                                   C::kSensorLabel, C::kIpAddress, C::kTcpPort, C::kStartWifi};
         if (code == PrinterCode::EscPos) expected.insert({C::kDataBits, C::kFlowControl});
-        else expected.insert(C::kOpenFile); // Close Port hides it and leaves it enabled
         EXPECT_EQ(rig.enabledAmong(kRuled), expected);
+        EXPECT_EQ(v.text(C::kEmulationText), "") << "the closed port's texts are shown cleared";
         EXPECT_EQ(activePortKind(), PortKind::Tcp);
         for (int id : {C::kGroupFont, C::kOpenFile, C::kDownload, C::kFontProgress}) EXPECT_FALSE(v.isVisible(id));
         // The texts are cleared for the next refresh, which the next connect makes.
@@ -680,17 +682,15 @@ TEST(MainWindow, EmulationSwitchesFromEachEmulation)
         EXPECT_EQ(v.text(C::kEmulationText), r.text);
         EXPECT_TRUE(rig.host.messages.empty());
 
-        // Closed state; the Bluetooth Low Energy and numeric comparison buttons, the device
-        // name controls and the font group's visibility are left as they were.
-        std::set<int> expected = {C::kPort,       C::kOpenPort,   C::kStartWifi,     C::kExit,
-                                  C::kBaudRate,   C::kParity,     C::kStopBits,      C::kSensorLabel,
-                                  C::kIpAddress,  C::kTcpPort,    C::kEnableBle,     C::kDisableBle,
-                                  C::kEnableNumeric, C::kDisableNumeric};
+        // The closed state as "Close Port" leaves it: nothing that could only time out stays
+        // enabled, and the font group goes.
+        std::set<int> expected = {C::kPort,     C::kOpenPort, C::kStartWifi,   C::kExit,     C::kBaudRate,
+                                  C::kParity,   C::kStopBits, C::kSensorLabel, C::kIpAddress, C::kTcpPort};
         if (r.stored == EmulationKind::EscPos) expected.insert({C::kDataBits, C::kFlowControl});
         // Otherwise data bits keep what the connect gave them (on for an ESC/POS printer).
         if (r.from == PrinterCode::EscPos) expected.insert(C::kDataBits);
         EXPECT_EQ(rig.enabledAmong(kRuled), expected);
-        EXPECT_EQ(v.isVisible(C::kGroupFont), fontGroupShown);
+        EXPECT_FALSE(v.isVisible(C::kGroupFont)) << "shown before: " << fontGroupShown;
 
         // The printer answers in its new emulation at the next connect.
         ASSERT_TRUE(v.click(C::kOpenPort));
@@ -752,13 +752,101 @@ TEST(MainWindow, AutomationHoldHidesInsteadOfEnding)
     working.dlg.detachProxy();
     EXPECT_FALSE(working.view.closed());
     EXPECT_TRUE(working.view.isWindowVisible());
-    // While connected E&xit is off, but the close box still ends the program.
+    // While connected E&xit is off; the close box ends the program once the operator agrees,
+    // and the port is closed first.
     ASSERT_TRUE(working.connect(kCom1));
     EXPECT_FALSE(working.view.click(C::kExit));
     working.dlg.onOk(); // the Enter key, which presses the default button: it is off
     EXPECT_FALSE(working.view.closed());
     ASSERT_TRUE(working.view.pressCancel());
     EXPECT_TRUE(working.view.closed());
+    EXPECT_FALSE(working.links.serial.isOpen());
+    ASSERT_EQ(working.host.messages.size(), 1u);
+    EXPECT_EQ(working.host.messages[0].text, "The printer's port is open. Close it and end the program?");
+}
+
+TEST(MainWindow, EnterFinishesAnEditBoxAndNeverPressesExit)
+{
+    // Closed: E&xit is enabled and the default button, but Enter typed into a box ends nothing.
+    MainWindowRig rig;
+    auto& v = rig.view;
+    ASSERT_TRUE(v.choose(C::kPort, kWifi));
+    ASSERT_TRUE(v.type(C::kTcpPort, "9101"));
+    ASSERT_TRUE(v.pressEnter(C::kTcpPort));
+    EXPECT_FALSE(v.closed());
+    EXPECT_TRUE(rig.host.messages.empty());
+    // Connected: the same in the Bluetooth boxes.
+    ASSERT_TRUE(rig.connect(kWifi));
+    EXPECT_EQ(rig.links.tcpOpens, (std::vector<std::string>{"192.168.10.222:9101"}));
+    ASSERT_TRUE(v.pressEnter(C::kPinCode));
+    EXPECT_FALSE(v.closed());
+    EXPECT_TRUE(rig.links.tcp.isOpen());
+    // The E&xit button itself still ends the program at once once the port is closed.
+    ASSERT_TRUE(v.click(C::kClosePort));
+    ASSERT_TRUE(v.click(C::kExit));
+    EXPECT_TRUE(v.closed());
+}
+
+TEST(MainWindow, LeavingWithThePortOpenAsksFirst)
+{
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        MainWindowRig rig(firmwareOptions(PrinterCode::Cpcl), lang);
+        auto& v = rig.view;
+        ASSERT_TRUE(rig.connect(kCom1));
+        // No: nothing happens, the printer stays connected.
+        rig.host.answers.push_back(Answer::No);
+        ASSERT_TRUE(v.pressCancel());
+        EXPECT_FALSE(v.closed());
+        EXPECT_TRUE(rig.links.serial.isOpen());
+        EXPECT_TRUE(v.isEnabled(C::kClosePort));
+        ASSERT_EQ(rig.host.messages.size(), 1u);
+        EXPECT_EQ(rig.host.messages[0].text, lang == UiLanguage::Korean
+                                                 ? "프린터 포트가 열려 있습니다. 포트를 닫고 프로그램을 종료하시겠습니까?"
+                                                 : "The printer's port is open. Close it and end the program?");
+        EXPECT_EQ(rig.host.messages[0].buttons, MessageButtons::YesNo);
+        // Yes: the port is closed, then the program ends.
+        rig.host.answers.push_back(Answer::Yes);
+        ASSERT_TRUE(v.pressCancel());
+        EXPECT_TRUE(v.closed());
+        EXPECT_FALSE(rig.links.serial.isOpen());
+    }
+    // With the port closed the cancel key ends the program without a question.
+    MainWindowRig rig;
+    ASSERT_TRUE(rig.view.pressCancel());
+    EXPECT_TRUE(rig.view.closed());
+    EXPECT_TRUE(rig.host.messages.empty());
+}
+
+TEST(MainWindow, TheTcpPortBoxIsCheckedWhenLeftOrUsedNotWhileTyped)
+{
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        MainWindowRig rig(firmwareOptions(PrinterCode::EscPos), lang);
+        auto& v = rig.view;
+        const char* message = lang == UiLanguage::Korean ? "정수를 입력하십시오." : "Please enter an integer.";
+        ASSERT_TRUE(v.choose(C::kPort, kWifi));
+        // Emptied while typing a new number: no message.
+        ASSERT_TRUE(v.type(C::kTcpPort, ""));
+        EXPECT_TRUE(rig.host.messages.empty());
+        ASSERT_TRUE(v.type(C::kTcpPort, "91"));
+        ASSERT_TRUE(v.type(C::kTcpPort, "9102"));
+        ASSERT_TRUE(v.leave(C::kTcpPort));
+        EXPECT_TRUE(rig.host.messages.empty());
+        // Left empty: told once, and the focus goes back to the box.
+        ASSERT_TRUE(v.type(C::kTcpPort, ""));
+        ASSERT_TRUE(v.leave(C::kTcpPort));
+        ASSERT_EQ(rig.host.messages.size(), 1u);
+        EXPECT_EQ(rig.host.messages[0].text, message);
+        EXPECT_EQ(v.focus(), C::kTcpPort);
+        // "Open Port" with the box still empty: told again, and no connection is tried with the
+        // number the box held before.
+        ASSERT_TRUE(v.click(C::kOpenPort));
+        EXPECT_EQ(rig.host.messages.size(), 2u);
+        EXPECT_EQ(rig.host.messages.back().text, message);
+        EXPECT_TRUE(rig.links.tcpOpens.empty());
+        ASSERT_TRUE(v.type(C::kTcpPort, "9102"));
+        ASSERT_TRUE(v.click(C::kOpenPort));
+        EXPECT_EQ(rig.links.tcpOpens, (std::vector<std::string>{"192.168.10.222:9102"}));
+    }
 }
 
 TEST(MainWindow, SystemMenuOpensTheAboutBox)

@@ -14,10 +14,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "link/link_factory.h"
+#include "link/usb_link.h"
 #include "main_window_rig.h"
+#include "support/pty_peer.h"
+#include "ui/usb_wait_dlg.h"
 #include "support/environment.h"
 #include "support/fake_usb_tree.h"
 #include "support/temp_dir.h"
@@ -104,7 +109,7 @@ TEST(MainWindowRealTransports, MissingDevicesAndABrokenSchedulerEachGetTheirMess
     EXPECT_EQ(host.messages[1].title, "Error");
     EXPECT_EQ(host.messages[1].detail,
               "The device /nonexistent/mst-test-tty does not exist. Check that the printer or its serial adapter is "
-              "plugged in, and that the COM port is mapped to the right device (--map COM1=/dev/ttyUSB0).");
+              "plugged in. Check that COM1 is mapped to the right device (--map COM1=/dev/ttyUSB0).");
     EXPECT_FALSE(links.link(PortKind::Serial).isOpen());
 
     ASSERT_TRUE(v.choose(C::kPort, C::kUsbIndex));
@@ -130,6 +135,103 @@ TEST(MainWindowRealTransports, MissingDevicesAndABrokenSchedulerEachGetTheirMess
     EXPECT_TRUE(v.isEnabled(C::kPort));
     EXPECT_FALSE(v.isEnabled(C::kClosePort));
     EXPECT_FALSE(v.closed());
+}
+
+// The main window's USB link is the program's own, over a fake device tree whose node is a
+// pseudo-terminal; the in-process firmware answers on the far side as virtual time passes.
+class UsbPtyLinks final : public PortLinks {
+public:
+    UsbPtyLinks(sim::PrinterFirmware& firmware, ManualClock& clock, const ChallengeMask& mask, UsbRoots roots)
+        : serial(firmware, PortKind::Serial, clock, mask), tcp(firmware, PortKind::Tcp, clock, mask),
+          usb(clock, mask, std::move(roots))
+    {
+    }
+    SerialOpen openSerial(const SerialLineSettings&) override { return serial.openSerial(); }
+    UsbOpen openUsb() override { return usb.open(); }
+    TcpOpen openTcp(const std::string&, uint16_t) override { return tcp.openTcp(); }
+    PrinterLink& link(PortKind kind) override
+    {
+        if (kind == PortKind::Usb) return usb;
+        return kind == PortKind::Tcp ? static_cast<PrinterLink&>(tcp) : serial;
+    }
+
+    sim::FirmwareLink serial;
+    sim::FirmwareLink tcp;
+    UsbLink usb;
+};
+
+TEST(MainWindowRealTransports, AnUnpluggedUsbPrinterIsWaitedForInWordsAndThenTheWindowCloses)
+{
+    const ProtocolSettings settings = testing::protocolSettings();
+    sim::PrinterFirmware firmware(settings, testing::firmwareOptions(sim::PrinterCode::EscPos));
+    test::FakeUsbTree tree;
+    auto first = std::make_unique<test::PtyPeer>();
+    auto second = std::make_unique<test::PtyPeer>();
+    ASSERT_TRUE(first->ok() && second->ok());
+    tree.addPrinter(0, "12ee", "9485", first->slaveName());
+    test::PtyPeer* plugged = first.get();
+    ManualClock clock;
+    std::optional<uint64_t> replugAt;
+    clock.setOnAdvance([&](uint64_t now) {
+        if (!plugged && replugAt && now >= *replugAt) {
+            tree.plug(0, second->slaveName());
+            plugged = second.get();
+            firmware.resetStream(sim::Transport::Usb);
+        }
+        if (!plugged) return;
+        const Bytes in = plugged->drain(0);
+        if (in.empty()) return;
+        for (const Bytes& reply : firmware.receive(in, sim::Transport::Usb, now)) plugged->send(reply);
+    });
+    UsbPtyLinks links(firmware, clock, settings.challengeMask, tree.roots());
+    ScriptedHost host(clock);
+    CR27SerialSetDlg dlg(host, links, {}, {}, UiLanguage::English);
+    MemoryDialogView& v = host.show(dlg);
+    ASSERT_TRUE(v.choose(C::kPort, C::kUsbIndex));
+    ASSERT_TRUE(v.click(C::kOpenPort));
+    ASSERT_TRUE(v.isEnabled(C::kClosePort)) << (host.messages.empty() ? "" : host.messages.back().text);
+
+    auto notices = [&] {
+        std::vector<std::shared_ptr<MemoryDialogView>> found;
+        for (const auto& w : host.windows)
+            if (w.dialogId == CUsbWaitDlg::resource().id) found.push_back(w.view);
+        return found;
+    };
+    const std::string waiting = "Waiting for the printer to be plugged in again... ";
+
+    // Unplugged for 3 s in the middle of "Print Code Page": the notice counts the seconds and
+    // goes when the printer is back; the window stays connected.
+    first->hangUp();
+    tree.unplug(0);
+    plugged = nullptr;
+    replugAt = clock.nowMs() + 3000;
+    ASSERT_TRUE(v.click(C::kPrintCodePage));
+    ASSERT_EQ(notices().size(), 1u);
+    const auto notice = notices()[0];
+    EXPECT_TRUE(notice->closed());
+    EXPECT_EQ(notice->text(CUsbWaitDlg::kMessage), waiting + "3 s of 30 s");
+    EXPECT_TRUE(v.isEnabled(C::kClosePort));
+    EXPECT_TRUE(links.usb.isOpen());
+    EXPECT_TRUE(host.messages.empty());
+
+    // Unplugged for good: after 30 s the window is closed, with the cause under the message.
+    second->hangUp();
+    tree.unplug(0);
+    plugged = nullptr;
+    replugAt.reset();
+    ASSERT_TRUE(v.click(C::kPrintCodePage));
+    ASSERT_EQ(notices().size(), 2u);
+    EXPECT_EQ(notices()[1]->text(CUsbWaitDlg::kMessage), waiting + "30 s of 30 s");
+    EXPECT_TRUE(notices()[1]->closed());
+    EXPECT_TRUE(v.isEnabled(C::kOpenPort));
+    EXPECT_TRUE(v.isEnabled(C::kPort));
+    EXPECT_FALSE(v.isEnabled(C::kClosePort));
+    EXPECT_FALSE(v.isEnabled(C::kPrintCodePage));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "USB Port Open Failed");
+    EXPECT_EQ(host.messages[0].detail, "The USB printer was unplugged (or switched off) and did not come back within "
+                                       "30 seconds. Check the cable and that the printer is switched on.");
+    clock.setOnAdvance({});
 }
 
 // A device this user may not open. The kernel's read-only settings files refuse a write open

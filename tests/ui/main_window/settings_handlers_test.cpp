@@ -112,11 +112,14 @@ TEST(MainWindowSettings, SavingTheSerialLineSendsItsFormAndClosesThePort)
         EXPECT_FALSE(c.link().isOpen());
         // As after "Close Port", "Start Wi-Fi Settings" too, whatever the port choice.
         for (int id : {C::kPort, C::kOpenPort, C::kExit, C::kStartWifi}) EXPECT_TRUE(v.isEnabled(id)) << id;
+        // Everything that could only time out against the closed port goes off, as after
+        // "Close Port": the Bluetooth, Advanced Options and font buttons too.
         for (int id : {C::kClosePort, C::kSaveSerial, C::kGetEmulation, C::kSetCpcl, C::kGetBluetooth, C::kPinCode,
-                       C::kSavePowerSave, C::kSetGap})
+                       C::kSavePowerSave, C::kSetGap, C::kEnableBle, C::kDisableNumeric, C::kEnableAuto,
+                       C::kAdvancedOptions, C::kOpenFile})
             EXPECT_FALSE(v.isEnabled(id)) << id;
-        // Left as they were: the BLE, numeric comparison and auto connection buttons.
-        for (int id : {C::kEnableBle, C::kDisableNumeric, C::kEnableAuto}) EXPECT_TRUE(v.isEnabled(id)) << id;
+        EXPECT_FALSE(v.isVisible(C::kGroupFont));
+        EXPECT_EQ(v.text(C::kEmulationText), "") << "the closed port's emulation is no printer's state";
         // The lists keep what was chosen, for the reconnect.
         EXPECT_EQ(v.selection(C::kBaudRate), r.baud);
         EXPECT_TRUE(c.rig.host.messages.empty());

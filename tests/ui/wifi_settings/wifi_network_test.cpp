@@ -273,10 +273,15 @@ TEST(WifiNetworkFields, NothingSelectedOrAWrongModuleAddress)
     ASSERT_TRUE(v.click(W::kNetworkSave));
     EXPECT_EQ(rig.messageTexts(), (Items{"Select Printer before execute this function."}));
 
-    // A module selected: an address it cannot take is refused, and its entry keeps its own.
+    // A module selected: an address is checked when it is saved, not while it is typed (the
+    // first field of "172.16.0.9" alone is no usable address); one it cannot take is refused
+    // and its entry keeps its own.
     ASSERT_TRUE(v.choose(W::kDeviceList, 0));
     rig.host.messages.clear();
+    ASSERT_TRUE(v.enterIpv4(W::kIp, {172, 0, 0, 0}));
     ASSERT_TRUE(v.enterIpv4(W::kIp, {127, 0, 0, 1}));
+    EXPECT_TRUE(rig.host.messages.empty());
+    ASSERT_TRUE(v.click(W::kNetworkSave));
     EXPECT_EQ(rig.messageTexts(), (Items{"Wrong Local IP address."}));
     EXPECT_EQ(rig.dlg->network().devices().module(0).config.localIp, 0x0A000007u);
     // And a save with 0.0.0.0 sends nothing.

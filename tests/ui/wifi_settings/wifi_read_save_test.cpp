@@ -605,14 +605,15 @@ TEST(RecordSave, IncEscapesSlashAndQuote)
     EXPECT_EQ(rig.view.text(W::kWpaKey), "p//w/\"d1234");
 }
 
-TEST(RecordSave, KindFourTakesSpacesOverTheFastFieldsAndKeepsItsSsid)
+TEST(RecordSave, KindFourTakesTheTypedSsidAndSpacesOverTheFastFields)
 {
+    // A save that reports success writes what was typed: kind 4 takes the SSID as kind 2 does.
     RecordSaveRig rig(WifiModuleKind::Other);
     ASSERT_TRUE(rig.view.type(W::kSsid, "elsewhere"));
     ASSERT_TRUE(rig.view.click(W::kSaveInfo));
     ASSERT_TRUE(rig.host.messages.empty()) << rig.messageTexts().front();
     EXPECT_EQ(rig.written().raw(field::FASTPROVISION) + rig.written().raw(field::FASTSERVERS), "    ");
-    EXPECT_EQ(rig.written().ssid(), "MST-SIM");
+    EXPECT_EQ(rig.written().ssid(), "elsewhere");
     // Without the extended fields they come back as they were.
     EXPECT_EQ(rig.written().raw(field::LPDQUEUE), rig.read.raw(field::LPDQUEUE));
     EXPECT_EQ(rig.written().raw(field::CHANNEL5G), rig.read.raw(field::CHANNEL5G));

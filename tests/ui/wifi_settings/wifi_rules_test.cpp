@@ -5,6 +5,9 @@
 // window reads the right controls, stores into the right place and shows what the rule says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "wifi/country_table.h"
 #include "wifi_window_rig.h"
 
 namespace mst::ui {
@@ -425,13 +428,17 @@ TEST(FiveGhz, TaiwanSoftAccessPointUses149)
     EXPECT_EQ(rig.view.text(W::kCountry), "Taiwan");
     EXPECT_EQ(rig.view.text(W::kCountryChannel), "149");
     EXPECT_EQ(rig.view.text(W::kEncryption), "WPA");
-    // Shown once for the read, in Korean.
+    // The read shows no notice: it comes with the operator's choice, in Korean.
     WifiWindowRig again(moduleOptions(WifiModuleKind::Inc), UiLanguage::Korean);
     WifiSettings r = again.model.record();
     fiveGhz(r, "TW", " 56", 2);
     again.model.setRecord(r);
     ASSERT_TRUE(again.openAndRead());
+    EXPECT_TRUE(again.messageTexts().empty());
+    ASSERT_TRUE(again.view.choose(W::kBand, 0));
+    ASSERT_TRUE(again.view.choose(W::kBand, 1));
     EXPECT_EQ(again.messageTexts(), (std::vector<std::string>{"5GHz(암호화)는 none과 WPA를 지원합니다."}));
+    EXPECT_EQ(again.view.text(W::kCountry), "Taiwan");
 }
 
 TEST(FiveGhz, SaveWritesBandCountryAndChannel)
@@ -471,6 +478,74 @@ TEST(Band, QuatechBandIsSavedAsItsDigit)
     ASSERT_TRUE(rig.view.click(W::kSaveInfo));
     ASSERT_TRUE(rig.host.messages.empty()) << rig.messageTexts().front();
     EXPECT_EQ(rig.model.lastWritten()->raw(field::BAND), "2");
+}
+
+} // namespace
+} // namespace mst::ui
+
+namespace mst::ui {
+namespace {
+
+using testing::WifiWindowRig;
+using testing::moduleOptions;
+using W = CWiFiSettings;
+
+TEST(WifiWindowModules, AReadShowsOnlyWhatTheNewModuleHas)
+{
+    // The printer behind the port changes while the window stays open: an INC module of
+    // capability level 3, then an element module, then a QUATECH module.
+    WifiWindowRig rig(moduleOptions(sim::WifiModuleKind::Inc));
+    auto& v = rig.view;
+    ASSERT_TRUE(rig.openAndRead());
+    ASSERT_TRUE(v.isVisible(W::kBand));
+    ASSERT_TRUE(v.choose(W::kBand, 1)); // 5GHz: the country fields show
+    ASSERT_TRUE(v.isVisible(W::kCountry));
+    ASSERT_TRUE(v.isVisible(W::kWps));
+    ASSERT_TRUE(v.click(W::kClosePort));
+
+    rig.model = sim::WifiModuleModel(rig.settings, moduleOptions(sim::WifiModuleKind::Element));
+    ASSERT_TRUE(rig.openAndRead());
+    for (int id : {W::kBand, W::kBandLabel, W::kGroup5Ghz, W::kCountry, W::kCountryLabel, W::kCountryChannel,
+                   W::kCountryChannelLabel, W::kLpdEnable, W::kLpdQueue, W::kUsing80211a, W::kWps})
+        EXPECT_FALSE(v.isVisible(id)) << id;
+    EXPECT_EQ(v.text(W::kWpaNote), "WPA Key is a read/writable. WPA Key is 8 to 64 ASCII characters.");
+    ASSERT_TRUE(v.click(W::kClosePort));
+
+    rig.model = sim::WifiModuleModel(rig.settings, moduleOptions(sim::WifiModuleKind::Quatech));
+    ASSERT_TRUE(rig.openAndRead());
+    EXPECT_EQ(v.text(W::kWpaNote), "WPA Key is a write-only. The input range is 8 to 63 ASCII or 64 hex characters");
+    EXPECT_EQ(v.text(W::kWepNote), "WEP Key is a write-only.");
+    EXPECT_TRUE(v.isVisible(W::kBand)); // QUATECH modules have a band list
+    EXPECT_FALSE(v.isVisible(W::kCountry));
+}
+
+TEST(WifiWindowBand, TheFiveGhzNoticeComesWithTheChoiceAndTheChosenCountryStays)
+{
+    WifiWindowRig rig(moduleOptions(sim::WifiModuleKind::Inc));
+    auto& v = rig.view;
+    ASSERT_TRUE(rig.openAndRead());
+    const std::string notice = "5GHz(Encryption) is support none and WPA";
+    auto notices = [&] {
+        const auto texts = rig.messageTexts();
+        return std::count(texts.begin(), texts.end(), notice);
+    };
+    EXPECT_EQ(notices(), 0);
+    ASSERT_TRUE(v.choose(W::kBand, 1)); // 5GHz, infrastructure: no notice yet
+    const int japan = *wifi::countryIndexByCode("JP");
+    ASSERT_TRUE(v.choose(W::kCountry, japan));
+    EXPECT_EQ(notices(), 0);
+
+    // The soft access point on 5 GHz: the notice now, once, and Japan stays chosen.
+    ASSERT_TRUE(v.choose(W::kMode, 2));
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(v.selection(W::kCountry), japan);
+
+    // The save and the read after it bring no notice of their own.
+    ASSERT_TRUE(v.type(W::kWpaKey, "correct horse battery staple"));
+    ASSERT_TRUE(v.click(W::kSaveInfo));
+    ASSERT_TRUE(rig.model.lastWritten());
+    EXPECT_EQ(rig.model.lastWritten()->country(), "JP");
+    EXPECT_EQ(notices(), 1);
 }
 
 } // namespace

@@ -21,9 +21,9 @@
 #include "platform/shared_status.h"
 #include "sim/wifi_module_model.h"
 #include "support/programs.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 #include "ui/wifi_settings_dlg.h"
-#include "wifi/device_tables.h"
+#include "ui/device_tables.h"
 #include "wifi/module_frames.h"
 
 namespace mst::ui::testing {

@@ -325,12 +325,28 @@ TEST(WifiWindowClose, ClosePortLeavesPassThroughAndRestoresTheClosedState)
     EXPECT_TRUE(rig.dlg.portOpen());
 }
 
-TEST(WifiWindowClose, CloseBoxWithThePortOpenClosesItFirst)
+TEST(WifiWindowClose, CloseBoxWithThePortOpenAsksThenClosesItFirst)
 {
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        WifiWindowRig rig(moduleOptions(WifiModuleKind::Element), lang);
+        ASSERT_TRUE(rig.open());
+        // No: the module link stays open and the window with it.
+        rig.host.answers.push_back(Answer::No);
+        ASSERT_TRUE(rig.view.pressCancel());
+        EXPECT_FALSE(rig.view.closed());
+        EXPECT_TRUE(rig.dlg.portOpen());
+        EXPECT_TRUE(rig.model.passThrough());
+        ASSERT_EQ(rig.host.messages.size(), 1u);
+        EXPECT_EQ(rig.host.messages[0].text,
+                  lang == UiLanguage::Korean
+                      ? "프린터의 Wi-Fi 모듈과 연결되어 있습니다. 연결을 닫고 창을 닫으시겠습니까?"
+                      : "The link to the printer's Wi-Fi module is open. Close it and leave the window?");
+        EXPECT_EQ(rig.host.messages[0].buttons, MessageButtons::YesNo);
+    }
     WifiWindowRig rig;
     ASSERT_TRUE(rig.open());
     EXPECT_FALSE(rig.view.isEnabled(W::kExit));
-    ASSERT_TRUE(rig.view.pressCancel());
+    ASSERT_TRUE(rig.view.pressCancel()); // answered Yes
     EXPECT_TRUE(rig.view.closed());
     EXPECT_EQ(rig.view.closeResult(), IDCANCEL);
     EXPECT_FALSE(rig.links.anyOpen());

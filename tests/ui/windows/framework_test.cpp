@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/dialog.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace mst::ui {
 namespace {

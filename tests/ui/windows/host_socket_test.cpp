@@ -13,7 +13,7 @@
 #include "support/loopback.h"
 #include "support/programs.h"
 #include "ui/host_readable_watch.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 using namespace mst;
 using namespace mst::netcfg;

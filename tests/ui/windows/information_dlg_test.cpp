@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/information_dlg.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace mst::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/port_conflict_notice.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace mst::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/progress_notice_dlg.h"
-#include "ui/scripted_host.h"
+#include "support/scripted_host.h"
 
 namespace mst::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/wifi_options.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 
 namespace mst::cli {
 namespace {
@@ -42,7 +42,7 @@ Bytes quatechRecord()
     put(r, 86, "1");
     put(r, 87, zeros(104));
     put(r, 191, "11"); // WPA-PSK, AES
-    put(r, 193, zeros(64));
+    put(r, 193, "Home-Passphrase" + zeros(49));
     put(r, 257, "238C"); // 9100
     put(r, 286, "0");
     put(r, 302, "0");
@@ -79,6 +79,7 @@ Bytes otherRecord()
     Bytes r = quatechRecord();
     put(r, 84, "0");
     put(r, 191, "00");
+    put(r, 193, zeros(64));
     put(r, 636, spaces(34));
     put(r, 670, spaces(3));
     put(r, 673, " ");
@@ -98,9 +99,12 @@ Outcome save(const Bytes& asRead, ModuleKind kind, const WifiSetOptions& o, cons
     WifiEdit e;
     if (auto r = parseWifiEdit(o, std::move(s), e)) return {r->message, {}};
     WifiSettings entry0 = *WifiSettings::fromBytes(asRead);
-    wifi::RecordSaveValues v;
+    // An English read of a module whose keys are write-only takes them out of the record shown.
+    wifi::HeldKeys held;
+    if (wifi::keysAreWriteOnly(kind)) held = wifi::takeKeys(entry0);
+    wifi::WifiValues v;
     if (auto r = planRecordSave(entry0, kind, UiLanguage::English, e, v)) return {r->message, {}};
-    if (auto m = wifi::buildSaveRecord(entry0, kind, v)) return {*m, {}};
+    if (auto m = wifi::buildSaveRecord(entry0, kind, v, held)) return {*m, {}};
     return {std::nullopt, Bytes(entry0.bytes().begin(), entry0.bytes().end())};
 }
 
@@ -213,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A soft access point: WPA2-PSK with AES, DHCP, and the 2.4 GHz list back on "1".
         RecordCase{"IncSoftAp", ModuleKind::Inc, incRecord(), with([](WifiSetOptions& o) { o.mode = "softap"; }),
                    "wpa=password1\n",
-                   {{48, "1"}, {81, "2"}, {82, "01"}, {84, "3"}, {87, zeros(104)}, {191, "21"}, {193, "password1"},
+                   {{48, "1"}, {81, "2"}, {82, "01"}, {84, "3"}, {87, zeros(104)}, {191, "21"}, {193, "password1" + zeros(55)},
                     {670, " 01"}}},
         // Kind 4: WPA codes are the list positions; the EAP-FAST fields become blanks.
         RecordCase{"OtherWpa2Aes", ModuleKind::Other, otherRecord(),
@@ -222,7 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
                        o.wpa = "wpa2-psk";
                        o.cipher = "aes";
                    }),
-                   "", {{84, "3"}, {191, "21"}, {631, spaces(4)}}},
+                   "wpa=Other-Passphrase\n", {{84, "3"}, {191, "21"}, {193, "Other-Passphrase"}, {631, spaces(4)}}},
+        // Kind 4 takes the SSID as kind 2 does.
+        RecordCase{"OtherSsid", ModuleKind::Other, otherRecord(), with([](WifiSetOptions& o) { o.ssid = "Net"; }), "",
+                   {{14, "Net\r\n" + spaces(29)}, {631, spaces(4)}}},
+        // A module with WPA and no passphrase at all: the save needs one.
+        RecordCase{"OtherWpaWithItsPassphrase", ModuleKind::Other, otherRecord(),
+                   with([](WifiSetOptions& o) { o.encryption = "wpa"; }), "wpa=Other-Passphrase\n",
+                   {{84, "3"}, {193, "Other-Passphrase"}, {631, spaces(4)}}},
         RecordCase{"DhcpAndTcpPort", ModuleKind::Quatech, quatechRecord(),
                    with([](WifiSetOptions& o) {
                        o.dhcp = "on";
@@ -374,8 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                         o.clientCert = "client.pem";
                     }),
                     "", "the EAP method takes no client certificate"},
-        RefusalCase{"OtherTakesNoSsid", ModuleKind::Other, otherRecord(), with([](WifiSetOptions& o) { o.ssid = "Net"; }), "",
-                    "the module does not take its SSID through the printer"},
+        RefusalCase{"WpaWithoutAnyKey", ModuleKind::Other, otherRecord(), with([](WifiSetOptions& o) { o.encryption = "wpa"; }),
+                    "", "WPA Key is a write-only. The input range is 8 to 63 ASCII or 64 hex characters"},
         RefusalCase{"TcpPortOutOfRange", ModuleKind::Quatech, quatechRecord(),
                     with([](WifiSetOptions& o) { o.port = 65536; }), "", "TCP Port should be 0 to 65535"},
         RefusalCase{"NotAnAddress", ModuleKind::Quatech, quatechRecord(),

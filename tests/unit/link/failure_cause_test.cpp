@@ -38,6 +38,27 @@ TEST(FailureCause, TheWordsFollowTheTransport)
     EXPECT_EQ(failureCauseText(FailureCause::DeviceMissing, PortKind::Serial, "/dev/ttyUSB3", UiLanguage::English)
                   .rfind("The device /dev/ttyUSB3 does not exist.", 0),
               0u);
+    // The mapping advice names the COM port that failed, and only a COM port has one.
+    struct Named {
+        const char* port;
+        const char* advice; // empty: none
+    } named[] = {
+        {"COM3", " Check that COM3 is mapped to the right device (--map COM3=/dev/ttyUSB0)."},
+        {"com7", " Check that com7 is mapped to the right device (--map com7=/dev/ttyUSB0)."},
+        {"/dev/ttyUSB3", ""},
+        {"", ""},
+    };
+    for (const Named& n : named) {
+        const std::string text = failureCauseText(FailureCause::DeviceMissing, PortKind::Serial, "/dev/ttyUSB3",
+                                                  UiLanguage::English, n.port);
+        EXPECT_EQ(text, "The device /dev/ttyUSB3 does not exist. Check that the printer or its serial adapter is "
+                        "plugged in." + std::string(n.advice))
+            << n.port;
+    }
+    EXPECT_EQ(failureCauseText(FailureCause::PermissionDenied, PortKind::Serial, "/dev/ttyS2", UiLanguage::English,
+                               "COM3")
+                  .find("--map"),
+              std::string::npos);
     EXPECT_NE(failureCauseText(FailureCause::DeviceMissing, PortKind::Usb, "USB", UiLanguage::English)
                   .find("12ee:9485 or 0525:a702"),
               std::string::npos);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -211,6 +212,53 @@ TEST_F(UsbLinkTest, UnplugDuringWriteReconnectsAndResendsThePiece)
     EXPECT_LT(clock.nowMs() - start, 3000u);
     EXPECT_EQ(link.write(bytesOf("ok")), 1);
     EXPECT_EQ(replug->drain(), bytesOf("ok"));
+}
+
+TEST_F(UsbLinkTest, TheWaitForAnUnpluggedPrinterIsToldAsItGoes)
+{
+    struct Told {
+        uint64_t waited;
+        uint64_t limit;
+        bool ended;
+        bool open;
+    };
+    std::vector<Told> told;
+    link.setReconnectWatch([&](uint64_t waited, uint64_t limit, bool ended) {
+        told.push_back({waited, limit, ended, link.isOpen()});
+    });
+    // Back after 2 s: told at the start, after each look, and at the end with the link open.
+    auto replug = std::make_unique<PtyPeer>();
+    ASSERT_TRUE(replug->ok());
+    pty->hangUp();
+    tree.unplug(0);
+    const uint64_t start = clock.nowMs();
+    bool plugged = false;
+    clock.setOnAdvance([&](uint64_t now) {
+        if (!plugged && now - start >= 2000) {
+            tree.plug(0, replug->slaveName());
+            plugged = true;
+        }
+    });
+    link.write(bytesOf("data"));
+    clock.setOnAdvance({});
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told.front().waited, 0u);
+    EXPECT_FALSE(told.front().ended);
+    for (std::size_t i = 1; i < told.size(); ++i) EXPECT_GE(told[i].waited, told[i - 1].waited);
+    EXPECT_EQ(told.back().limit, UsbLink::kReconnectLimitMs);
+    EXPECT_TRUE(told.back().ended);
+    EXPECT_TRUE(told.back().open);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const Told& t) { return t.ended; }), 1);
+
+    // Never back: the last word comes at the limit, with the link closed.
+    told.clear();
+    replug->hangUp();
+    tree.unplug(0);
+    link.write(bytesOf("lost"));
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(told.back().ended);
+    EXPECT_FALSE(told.back().open);
+    EXPECT_GE(told.back().waited, UsbLink::kReconnectLimitMs);
 }
 
 TEST_F(UsbLinkTest, PrinterThatNeverComesBackEndsTheWriteClosed)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 
 using namespace mst;
 using namespace mst::netcfg;

@@ -2,9 +2,9 @@
 // the simulator's network module driven by them (no sockets).
 #include <gtest/gtest.h>
 
-#include "netcfg/config_element.h"
+#include "wifi/config_element.h"
 #include "netcfg/config_exchange.h"
-#include "netcfg/crc16.h"
+#include "wifi/crc16.h"
 #include "netcfg_test_util.h"
 #include "sim/network_module.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "netcfg/crc16.h"
+#include "wifi/crc16.h"
 
 using namespace mst;
 using namespace mst::netcfg;

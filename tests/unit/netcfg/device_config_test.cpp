@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "netcfg/config_element.h"
-#include "netcfg/crc16.h"
+#include "wifi/config_element.h"
+#include "wifi/crc16.h"
 #include "netcfg/device_config.h"
 #include "netcfg_test_util.h"
 

@@ -62,9 +62,9 @@ protected:
         session->deliverHeld();
     }
 
-    static NetworkSaveValues valuesFor(const DeviceConfig& c)
+    static wifi::WifiValues valuesFor(const DeviceConfig& c)
     {
-        NetworkSaveValues v;
+        wifi::WifiValues v;
         v.ip = {10, 0, 0, static_cast<uint8_t>(c.localIp & 0xFF)};
         v.subnet = {255, 255, 255, 0};
         v.gateway = {10, 0, 0, 1};
@@ -86,7 +86,7 @@ TEST_F(NetworkSave, ModuleSaveWritesAndKeepsWhatTheModuleAnswered)
 {
     sim::NetworkModule& m = addModule(kMac1);
     searchNow();
-    NetworkSaveValues v = valuesFor(session->devices().module(0).config);
+    wifi::WifiValues v = valuesFor(session->devices().module(0).config);
     v.dhcp = true;
     mst::test::TraceCapture traces;
     const ModuleSaveResult r = session->saveModule(0, v);
@@ -147,7 +147,7 @@ TEST_F(NetworkSave, ChecksRefuseBeforeAnythingIsSent)
     searchNow();
     const DeviceConfig& found = session->devices().module(0).config;
 
-    NetworkSaveValues v = valuesFor(found);
+    wifi::WifiValues v = valuesFor(found);
     v.ip = {127, 0, 0, 1};
     ModuleSaveResult r = session->saveModule(0, v);
     EXPECT_TRUE(r.wrongAddress);
@@ -193,7 +193,7 @@ TEST_F(NetworkSave, PrinterSaveSendsTheRecordAndIsConfirmedByItsMac)
     const sim::NetworkPrinter& p = printers.printers[0];
     searchNow();
     ASSERT_EQ(session->devices().size(), 2u);
-    NetworkSaveValues v;
+    wifi::WifiValues v;
     v.macText = "00:1b:0a:00:00:01";
     v.ssid = "Dock";
     v.dhcp = false;
@@ -241,7 +241,7 @@ TEST_F(NetworkSave, PrinterSaveWithoutConfirmationLeavesTheResultAtZero)
 {
     addPrinter(1).setNoSaveReply(true);
     searchNow();
-    NetworkSaveValues v;
+    wifi::WifiValues v;
     v.macText = "00:1B:0A:00:00:01";
     v.ip = {10, 0, 0, 9};
     const PrinterSaveStart start = session->startPrinterSave(0, v);
@@ -273,7 +273,7 @@ TEST_F(NetworkSave, PrinterKeyChecksStopTheSaveBeforeAnythingIsSent)
     };
     unsigned sent = 0;
     for (const auto& c : cases) {
-        NetworkSaveValues v;
+        wifi::WifiValues v;
         v.macText = "00:1B:0A:00:00:01";
         v.encryptionIndex = c.encryption;
         v.keyIndex = c.key;
@@ -289,7 +289,7 @@ TEST_F(NetworkSave, PrinterKeyChecksStopTheSaveBeforeAnythingIsSent)
             ++sent;
         }
     }
-    NetworkSaveValues wpa;
+    wifi::WifiValues wpa;
     wpa.macText = "00:1B:0A:00:00:01";
     wpa.encryptionIndex = 3;
     wpa.wpaKey = std::string(33, 'k');

@@ -150,6 +150,9 @@ TEST(FontStream, NameRule)
         {"VeryLongFontNameHere.ttf", "VeryLongFontName"},
         {".ttf", ""},
         {"Short", "Short"},
+        {"Sample Font.ttf", "Sample_Font"},           // blanks become '_'
+        {" a  b .TTF", "_a__b_"},
+        {"Name With Blanks Beyond 16.ttf", "Name_With_Blanks"},
     };
     for (const auto& c : cases) EXPECT_EQ(fontNameFromFileName(c.file), c.name) << c.file;
 }

@@ -48,8 +48,14 @@ TEST(CpclFontList, Replies)
         {"Directory alone", bytesOf("Directory"), FontReplyParse::Valid, {}, {}},
         {"names keep 19 characters", bytesOf("Directory ABCDEFGHIJKLMNOPQRSTUVWXYZ 7 0"), FontReplyParse::Valid,
          {{0, "ABCDEFGHIJKLMNOPQRS", 7}}, {0, 7}},
-        {"sizes read as leading integers", bytesOf("Directory A 12abc B x 3"), FontReplyParse::Valid,
-         {{0, "A", 12}, {0, "B", 0}}, {3, 12}},
+        {"names with blanks", bytesOf("Directory\r\nSample Font 5000\r\nA B  C 7\r\nGOTHIC.FNT 12000\r\n99\r\n"),
+         FontReplyParse::Valid, {{0, "Sample Font", 5000}, {0, "A B C", 7}, {0, "GOTHIC.FNT", 12000}}, {99, 17007}},
+        {"a joined name keeps 19 characters", bytesOf("Directory Very Long Font Name Here 8 0"),
+         FontReplyParse::Valid, {{0, "Very Long Font Name", 8}}, {0, 8}},
+        {"a joined name is not cut after a blank", bytesOf("Directory ABCDEFGHIJKLMNOPQR STUV 8 0"),
+         FontReplyParse::Valid, {{0, "ABCDEFGHIJKLMNOPQR", 8}}, {0, 8}},
+        {"a size that is no number joins the name", bytesOf("Directory A 12abc B x 3"), FontReplyParse::Valid,
+         {{0, "A 12abc B x", 3}}, {}},
         {"a zero byte ends the reply", cat({bytesOf("Directory A 1"), Bytes{0}, bytesOf(" B 2 9")}),
          FontReplyParse::Valid, {{0, "A", 1}}, {}},
         {"blank runs and CR LF", bytesOf("  Directory  \r\n\r\n  A   5 \r\n 77 "), FontReplyParse::Valid, {{0, "A", 5}},
@@ -181,8 +187,9 @@ TEST(FontCommands, Bytes)
     EXPECT_EQ(zplDeleteCommand(17), (Bytes{0x1D, '{', 'W', ',', '1', '7', ',', 'C', ',', 'F', '}'}));
     EXPECT_EQ(cpclDeleteCommand("GOTHIC.FNT"),
               (Bytes{'!', ' ', 'U', '1', ' ', 'D', 'E', 'L', ' ', 'G', 'O', 'T', 'H', 'I', 'C', '.', 'F', 'N', 'T', '\r', '\n'}));
-    for (const char* bad : {"", "A B", "A\r\n! U1 setvar", "A\tB", "\x7F", "A\nB"})
+    for (const char* bad : {"", " A", "A ", " ", "A\r\n! U1 setvar", "A\tB", "\x7F", "A\nB"})
         EXPECT_FALSE(cpclDeleteCommand(bad)) << bad;
+    EXPECT_EQ(cpclDeleteCommand("Sample Font"), bytesOf("! U1 DEL Sample Font\r\n")) << "a listed name with a blank";
     EXPECT_TRUE(cpclDeleteCommand("\xED\x8F\xB0\xED\x8A\xB8")) << "bytes above 0x7F are name characters";
 
     EXPECT_EQ(printerFontLine({1, "GOTHIC", 12000}), "  1           GOTHIC      12000");

@@ -273,6 +273,21 @@ TEST(PrinterFirmware, MisbehavioursShapeTheSettingsAnswers)
     }
 }
 
+// A printer that goes silent on the way answers so many queries, of any kind, then none; it
+// still answers the challenge and takes writes.
+TEST(PrinterFirmware, SilentAfterQueriesAnswersThatManyThenNone)
+{
+    PrinterFirmware fw(testSettings(), with([](FirmwareOptions& o) { o.silentAfterQueries = 2; }));
+    const Bytes emulation = {0x1C, 'E', 'C'};
+    EXPECT_EQ(fw.receive(emulation, Transport::Tcp), std::vector<Bytes>{Bytes{'1'}});
+    EXPECT_EQ(fw.receive(packet('R', {0}), Transport::Tcp).size(), 1u);
+    EXPECT_TRUE(fw.receive(emulation, Transport::Tcp).empty());
+    EXPECT_TRUE(fw.receive(Bytes{0x1B, 'b', 't', 0x01, 0x80}, Transport::Tcp).empty());
+    fw.receive(packet('T', {0x85}), Transport::Tcp);
+    EXPECT_EQ(fw.settings().block[8], 0x85);
+    EXPECT_EQ(fw.problemCount(), 0u);
+}
+
 TEST(PinMask, HidesThePinCharactersOnlyWhereverTheReadsCut)
 {
     // ESC bt 05 90 "1234", then a name frame that stays as it is.

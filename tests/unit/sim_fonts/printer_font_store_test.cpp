@@ -277,7 +277,7 @@ TEST(FontStore, NamesAsTheFileSystemKeepsThem)
         int number;
         std::string stored;
     } cases[] = {
-        {"My Font,1", 3, "My_Font_1"}, {"a|b{c}", 3, "a_b_c_"}, {std::string("x\x01y\x7F", 4), 3, "x_y_"},
+        {"My Font,1", 3, "My Font_1"}, {" a  b ", 3, "_a__b_"}, {"a|b{c}", 3, "a_b_c_"}, {std::string("x\x01y\x7F", 4), 3, "x_y_"},
         {"", 3, "FONT3"},             {"Gothic", 3, "Gothic"},  {"\xED\x8F\xB0\xED\x8A\xB8", 3, "\xED\x8F\xB0\xED\x8A\xB8"},
     };
     for (const auto& c : cases) EXPECT_EQ(PrinterFontStore::fileSystemName(c.header, c.number), c.stored) << c.header;

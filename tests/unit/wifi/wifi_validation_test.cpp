@@ -12,12 +12,20 @@ TEST(SaveValidation, RecordAndElementRules)
 {
     struct Case {
         const char* what;
-        SaveValues v;
+        WifiValues v;
         std::optional<std::string> record, element;
     };
     auto v = [](std::string ssid, int enc, std::string key, KeyFormat fmt, std::string wpa = "",
                 bool ext = false, std::string lpd = "") {
-        return SaveValues{std::move(ssid), ext, std::move(lpd), enc, std::move(key), fmt, std::move(wpa)};
+        WifiValues values;
+        values.ssid = std::move(ssid);
+        values.extendedFieldsPresent = ext;
+        values.lpdQueue = std::move(lpd);
+        values.encryptionIndex = enc;
+        values.keyInUse = std::move(key);
+        values.keyFormat = fmt;
+        values.wpaKey = std::move(wpa);
+        return values;
     };
     const std::string ok;
     const std::optional<std::string> pass;

@@ -9,7 +9,7 @@
 #include "core/trace.h"
 #include "module_test_helpers.h"
 #include "support/trace_capture.h"
-#include "wifi/module_channel.h"
+#include "module/module_channel.h"
 
 namespace mst::wifi {
 namespace {

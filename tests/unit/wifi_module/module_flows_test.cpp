@@ -3,16 +3,18 @@
 // and that a correct flow leaves the strict model nothing to complain about.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "module_test_helpers.h"
 #include "sim/wifi_module_model.h"
-#include "wifi/module_channel.h"
-#include "wifi/module_read_flow.h"
+#include "module/module_channel.h"
+#include "module/module_read_flow.h"
 #include "wifi/module_record_fill.h"
 #include "wifi/module_texts.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 
 namespace mst::wifi {
 namespace {
@@ -253,9 +255,9 @@ TEST(ElementRead, FirmwareLevelAtOpen)
 
 // ---- Element modules: writing ----
 
-ElementSaveValues valuesFrom(const WifiState& s)
+WifiValues valuesFrom(const WifiState& s)
 {
-    ElementSaveValues v;
+    WifiValues v;
     v.ip = s.ip;
     v.subnet = s.subnet;
     v.gateway = s.gateway;
@@ -298,7 +300,7 @@ TEST(ElementWrite, WlanOptionsForWpa2PskAndForNone)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReadElementBench b;
-        ElementSaveValues v = valuesFrom(b.state);
+        WifiValues v = valuesFrom(b.state);
         v.encryptionIndex = c.encryption;
         v.keyIndex = c.keyIndex;
         v.authIndex = c.auth;
@@ -341,7 +343,7 @@ TEST(ElementWrite, ElementsInOrderWithTheirConditions)
         WifiModuleOptions o;
         o.withoutWpa = c.withoutWpa;
         ReadElementBench b(o);
-        ElementSaveValues v = valuesFrom(b.state);
+        WifiValues v = valuesFrom(b.state);
         v.encryptionIndex = c.encryption;
         v.wpaAuthIndex = c.wpaAuth;
         v.keyInUse = "0A1B2C3D4E";
@@ -354,7 +356,11 @@ TEST(ElementWrite, ElementsInOrderWithTheirConditions)
         const ElementSaveResult r = saveElementModule(b.channel, b.state, v, hooks);
         ASSERT_EQ(r.outcome, ElementSaveOutcome::Saved) << r.message;
         EXPECT_EQ(b.writes(), c.writes);
-        EXPECT_EQ(progress, (std::vector<int>{0, 16, 33, 50, 66, 83}));
+        // The bar keeps moving through the last steps.
+        ASSERT_GE(progress.size(), 7u);
+        EXPECT_EQ(std::vector<int>(progress.begin(), progress.begin() + 6), (std::vector<int>{0, 16, 33, 50, 66, 83}));
+        EXPECT_EQ(std::adjacent_find(progress.begin(), progress.end(), std::greater_equal<>()), progress.end());
+        EXPECT_GE(progress.back(), 95);
         EXPECT_EQ(b.model.flashWrites(), 1u);
         if (c.keyLength == 33 && c.encryption == 3) {
             EXPECT_EQ(b.model.flash().at({0x09, 0x04}), area(key.substr(0, 32), 32));
@@ -374,7 +380,7 @@ TEST(ElementWrite, KeyInUseFromItsBoxOtherKeysAsRead)
     ASSERT_EQ(readElementModule(b.channel, st).outcome, ElementReadOutcome::Complete);
 
     // WEP128, key 4 in use, ASCII: its 13 characters are its bytes.
-    ElementSaveValues v = valuesFrom(st);
+    WifiValues v = valuesFrom(st);
     v.encryptionIndex = 2;
     v.keyIndex = 3;
     v.keyFormat = KeyFormat::Ascii;
@@ -399,7 +405,7 @@ TEST(ElementWrite, KeyInUseFromItsBoxOtherKeysAsRead)
 TEST(ElementWrite, TcpPortAndDhcpElements)
 {
     ReadElementBench b;
-    ElementSaveValues v = valuesFrom(b.state);
+    WifiValues v = valuesFrom(b.state);
     v.tcpPort = 9101;
     v.dhcp = true;
     ASSERT_EQ(saveElementModule(b.channel, b.state, v).outcome, ElementSaveOutcome::Saved);
@@ -458,7 +464,7 @@ TEST(ElementWrite, ChecksComeBeforeAnythingIsSent)
 {
     const struct {
         const char* name;
-        std::function<void(ElementSaveValues&)> change;
+        std::function<void(WifiValues&)> change;
         const char* message;
     } cases[] = {
         {"WEP64 HEX of 9", [](auto& v) { v.encryptionIndex = 1; v.keyInUse = "0A1B2C3D4"; }, "Key Length is not matched"},
@@ -471,7 +477,7 @@ TEST(ElementWrite, ChecksComeBeforeAnythingIsSent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReadElementBench b;
-        ElementSaveValues v = valuesFrom(b.state);
+        WifiValues v = valuesFrom(b.state);
         c.change(v);
         const ElementSaveResult r = saveElementModule(b.channel, b.state, v);
         EXPECT_EQ(r.outcome, ElementSaveOutcome::Invalid);
@@ -510,7 +516,7 @@ TEST(ElementWrite, WrongGuardWordsLeaveTheModuleLocked)
 TEST(ElementWrite, FactorySequenceRestoresTheFactoryElements)
 {
     ReadElementBench b;
-    ElementSaveValues v = valuesFrom(b.state);
+    WifiValues v = valuesFrom(b.state);
     v.ssid = "changed";
     ASSERT_EQ(saveElementModule(b.channel, b.state, v).outcome, ElementSaveOutcome::Saved);
     EXPECT_EQ(b.model.flash().at({0x09, 0x01}), area("changed", 32));
@@ -589,9 +595,9 @@ TEST(RecordRead, FailuresGiveTheirMessages)
     }
 }
 
-RecordSaveValues valuesFrom(const RecordFill& f)
+WifiValues valuesFrom(const RecordFill& f)
 {
-    RecordSaveValues v;
+    WifiValues v;
     v.macText = f.macText;
     v.ssid = f.ssid;
     v.dhcp = f.dhcpChecked;
@@ -625,17 +631,22 @@ RecordSaveValues valuesFrom(const RecordFill& f)
 
 // A record module that has been read; `entry0` and `fill` are what the window holds.
 struct ReadRecordBench : Bench {
-    explicit ReadRecordBench(WifiModuleOptions o, UiLanguage language = UiLanguage::English) : Bench(std::move(o))
+    explicit ReadRecordBench(WifiModuleOptions o, UiLanguage language = UiLanguage::English,
+                             const std::optional<WifiSettings>& record = std::nullopt)
+        : Bench(std::move(o))
     {
+        if (record) model.setRecord(*record);
         open();
         const RecordReadResult r = readRecordModule(channel, language);
         EXPECT_EQ(r.outcome, RecordReadOutcome::Read);
         fill = fillFromRecord(r.record, channel.moduleKind(), language);
         entry0 = fill.record;
+        held = r.held;
         factory = model.record();
     }
     RecordFill fill;
     WifiSettings entry0;
+    HeldKeys held;
     WifiSettings factory;
 };
 
@@ -650,7 +661,7 @@ TEST(RecordWrite, UnchangedQuatechRecordGoesBackByteForByte)
 {
     ReadRecordBench b(optionsFor(WifiModuleKind::Quatech));
     std::vector<int> progress;
-    const RecordSaveResult r = saveRecordModule(b.channel, b.entry0, valuesFrom(b.fill), [&](int p) { progress.push_back(p); });
+    const RecordSaveResult r = saveRecordModule(b.channel, b.entry0, b.held, valuesFrom(b.fill), [&](int p) { progress.push_back(p); });
     ASSERT_EQ(r.outcome, RecordSaveOutcome::Saved) << r.message;
     ASSERT_TRUE(b.model.lastWritten());
     EXPECT_EQ(toHex(b.model.lastWritten()->bytes()), toHex(b.factory.bytes()));
@@ -659,31 +670,83 @@ TEST(RecordWrite, UnchangedQuatechRecordGoesBackByteForByte)
     EXPECT_EQ(b.problems(), "");
 }
 
-TEST(RecordWrite, OtherModulesGetSpacesOverTheFastFieldsAndKeepSsidAndWpaKey)
+TEST(RecordWrite, OtherModulesTakeTheTypedSsidAndWpaKeyAndSpacesOverTheFastFields)
 {
+    // Kind 4 writes SSID and WPA key as kind 2 does: a save that reports success writes what
+    // was typed.
     ReadRecordBench b(optionsFor(WifiModuleKind::Other));
-    RecordSaveValues v = valuesFrom(b.fill);
+    WifiValues v = valuesFrom(b.fill);
     v.ssid = "window-ssid";
     v.wpaKey = "window-key";
-    ASSERT_EQ(saveRecordModule(b.channel, b.entry0, v).outcome, RecordSaveOutcome::Saved);
+    ASSERT_EQ(saveRecordModule(b.channel, b.entry0, b.held, v).outcome, RecordSaveOutcome::Saved);
     const WifiSettings& sent = *b.model.lastWritten();
     EXPECT_EQ(sent.raw(field::FASTPROVISION) + sent.raw(field::FASTSERVERS), "    ");
-    EXPECT_EQ(sent.ssid(), "MST-SIM");
-    EXPECT_EQ(sent.raw(field::WPAKEY), b.factory.raw(field::WPAKEY));
-    // Apart from the EAP-FAST fields the record goes back as it came.
+    EXPECT_EQ(sent.raw(field::SSID), "window-ssid\r\n" + std::string(21, ' '));
+    EXPECT_EQ(sent.raw(field::WPAKEY), "window-key" + std::string(54, '\0'));
+    // Apart from those the record goes back as it came.
     WifiSettings expected = b.factory;
     expected.blankFastFields();
+    expected.setSsid("window-ssid");
+    expected.setWpaKey("window-key");
     EXPECT_EQ(toHex(sent.bytes()), toHex(expected.bytes()));
     EXPECT_EQ(b.problems(), "");
+}
+
+TEST(RecordWrite, KeysNotTypedAreTheModulesKeysAndNoKeyAtAllIsRefused)
+{
+    // QUATECH and other modules show no keys in English. A save that changes something
+    // else writes back the keys the module holds, and keeps doing so on the next save.
+    for (WifiModuleKind kind : {WifiModuleKind::Quatech, WifiModuleKind::Other}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        WifiSettings held = WifiModuleModel::factoryRecord(kind);
+        held.setDigit(field::ENCRYPTION, 3);
+        held.setKey(1, "0123456789");
+        held.setKey(2, "A1B2C3D4E5F60718293A4B5C6D");
+        held.setWpaKey("Held-Passphrase-9");
+        ReadRecordBench b(optionsFor(kind), UiLanguage::English, held);
+        EXPECT_EQ(b.fill.wpaKey, "");
+        EXPECT_EQ(b.fill.keys[1], "");
+        for (int save = 0; save < 2; ++save) {
+            WifiValues v = valuesFrom(b.fill);
+            v.channelIndex = 2 + save;
+            ASSERT_EQ(saveRecordModule(b.channel, b.entry0, b.held, v).outcome, RecordSaveOutcome::Saved);
+            const WifiSettings& sent = *b.model.lastWritten();
+            EXPECT_EQ(sent.wpaKey(), "Held-Passphrase-9");
+            EXPECT_EQ(sent.key(1), "0123456789");
+            EXPECT_EQ(sent.key(2), "A1B2C3D4E5F60718293A4B5C6D");
+            EXPECT_EQ(sent.raw(field::CHANNEL), save == 0 ? "03" : "04");
+            EXPECT_EQ(b.entry0.wpaKey(), ""); // still not shown
+        }
+    }
+
+    // A module that holds no key: WPA or WEP with an empty box is refused, entry 0 unchanged.
+    WifiSettings none = WifiModuleModel::factoryRecord(WifiModuleKind::Quatech);
+    none.setWpaKey("");
+    none.setDigit(field::EAPTYPE, 0);
+    ReadRecordBench b(optionsFor(WifiModuleKind::Quatech), UiLanguage::English, none);
+    const WifiSettings before = b.entry0;
+    WifiValues wpa = valuesFrom(b.fill);
+    wpa.encryptionIndex = 3;
+    wpa.ssid = "changed";
+    const RecordSaveResult r = saveRecordModule(b.channel, b.entry0, b.held, wpa);
+    EXPECT_EQ(r.outcome, RecordSaveOutcome::Invalid);
+    EXPECT_EQ(r.message, "WPA Key is a write-only. The input range is 8 to 63 ASCII or 64 hex characters");
+    WifiValues wep = valuesFrom(b.fill);
+    wep.encryptionIndex = 1;
+    wep.keyFormat = KeyFormat::Ascii;
+    wep.keyInUse = "";
+    EXPECT_EQ(saveRecordModule(b.channel, b.entry0, b.held, wep).message, "Key Length is not matched");
+    EXPECT_EQ(toHex(b.entry0.bytes()), toHex(before.bytes()));
+    EXPECT_FALSE(b.model.lastWritten());
 }
 
 TEST(RecordWrite, IncEscapesSlashAndDoubleQuote)
 {
     ReadRecordBench b(optionsFor(WifiModuleKind::Inc));
-    RecordSaveValues v = valuesFrom(b.fill);
+    WifiValues v = valuesFrom(b.fill);
     v.ssid = "a/b\"c";
     v.wpaKey = "pa/ss\"word";
-    ASSERT_EQ(saveRecordModule(b.channel, b.entry0, v).outcome, RecordSaveOutcome::Saved);
+    ASSERT_EQ(saveRecordModule(b.channel, b.entry0, b.held, v).outcome, RecordSaveOutcome::Saved);
     const WifiSettings& sent = *b.model.lastWritten();
     EXPECT_EQ(sent.raw(field::SSID), "a//b/\"c\r\n" + std::string(25, ' '));
     EXPECT_EQ(sent.raw(field::WPAKEY), "pa//ss/\"word" + std::string(52, '\0'));
@@ -695,12 +758,12 @@ TEST(RecordWrite, IncEscapesSlashAndDoubleQuote)
 TEST(RecordWrite, QuatechAsciiWepKeyIsWrittenAsHexAndClearedAfterwards)
 {
     ReadRecordBench b(optionsFor(WifiModuleKind::Quatech));
-    RecordSaveValues v = valuesFrom(b.fill);
+    WifiValues v = valuesFrom(b.fill);
     v.encryptionIndex = 2;
     v.keyIndex = 1;
     v.keyFormat = KeyFormat::Ascii;
     v.keyInUse = "ABCDEFGHIJKLm";
-    ASSERT_EQ(saveRecordModule(b.channel, b.entry0, v).outcome, RecordSaveOutcome::Saved);
+    ASSERT_EQ(saveRecordModule(b.channel, b.entry0, b.held, v).outcome, RecordSaveOutcome::Saved);
     const WifiSettings& sent = *b.model.lastWritten();
     EXPECT_EQ(sent.raw(field::KEY2), "4142434445464748494A4B4C6D");
     EXPECT_EQ(sent.raw(field::USEKEY), "2");
@@ -712,7 +775,7 @@ TEST(RecordWrite, QuatechAsciiWepKeyIsWrittenAsHexAndClearedAfterwards)
 TEST(RecordWrite, FieldsByTheirRules)
 {
     ReadRecordBench b(optionsFor(WifiModuleKind::Quatech));
-    RecordSaveValues v = valuesFrom(b.fill);
+    WifiValues v = valuesFrom(b.fill);
     v.macText = "aa:bb:cc:dd:ee:0f";
     v.channelIndex = 10;
     v.channelText = "11";
@@ -724,7 +787,7 @@ TEST(RecordWrite, FieldsByTheirRules)
     v.bandIndex = 2;
     v.wpaAuthIndex = 1; // WPA2-PSK: WPAAUTH '2', WPAENC index + 1
     v.wpaEncIndex = 1;
-    ASSERT_EQ(saveRecordModule(b.channel, b.entry0, v).outcome, RecordSaveOutcome::Saved);
+    ASSERT_EQ(saveRecordModule(b.channel, b.entry0, b.held, v).outcome, RecordSaveOutcome::Saved);
     const WifiSettings& sent = *b.model.lastWritten();
     EXPECT_EQ(sent.raw(field::MacAddress), "AABBCCDDEE0F");
     EXPECT_EQ(sent.raw(field::CHANNEL), "11");
@@ -741,7 +804,7 @@ TEST(RecordWrite, FieldsByTheirRules)
     // A MAC text that is not six parts leaves the field as it was.
     WifiSettings entry = b.factory;
     v.macText = "aa:bb:cc";
-    ASSERT_EQ(buildSaveRecord(entry, ModuleKind::Quatech, v), std::nullopt);
+    ASSERT_EQ(buildSaveRecord(entry, ModuleKind::Quatech, v, b.held), std::nullopt);
     EXPECT_EQ(entry.raw(field::MacAddress), b.factory.raw(field::MacAddress));
 }
 
@@ -763,13 +826,13 @@ TEST(RecordWrite, IncFiveGhzChannelIsRightAligned)
         SCOPED_TRACE(c.channel5g);
         ReadRecordBench b(optionsFor(WifiModuleKind::Inc));
         ASSERT_EQ(b.fill.capabilityLevel, 3);
-        RecordSaveValues v = valuesFrom(b.fill);
+        WifiValues v = valuesFrom(b.fill);
         v.bandIndex = c.band;
         v.modeIndex = c.mode;
         v.channelText = c.channelText;
         v.countryCode = "JP";
         v.countryChannel = c.countryChannel;
-        ASSERT_EQ(saveRecordModule(b.channel, b.entry0, v).outcome, RecordSaveOutcome::Saved);
+        ASSERT_EQ(saveRecordModule(b.channel, b.entry0, b.held, v).outcome, RecordSaveOutcome::Saved);
         const WifiSettings& sent = *b.model.lastWritten();
         EXPECT_EQ(sent.raw(field::CHANNEL5G), c.channel5g);
         EXPECT_EQ(sent.band(), c.bandCode);
@@ -781,7 +844,7 @@ TEST(RecordWrite, ChecksStopTheSaveBeforeAnythingIsSent)
 {
     const struct {
         WifiModuleKind kind;
-        std::function<void(RecordSaveValues&)> change;
+        std::function<void(WifiValues&)> change;
         const char* message;
     } cases[] = {
         {WifiModuleKind::Quatech, [](auto& v) { v.ssid = std::string(33, 's'); }, "SSID Key length should be less than 32"},
@@ -795,10 +858,10 @@ TEST(RecordWrite, ChecksStopTheSaveBeforeAnythingIsSent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         ReadRecordBench b(optionsFor(c.kind));
-        RecordSaveValues v = valuesFrom(b.fill);
+        WifiValues v = valuesFrom(b.fill);
         c.change(v);
         const std::size_t before = b.link.writes.size();
-        const RecordSaveResult r = saveRecordModule(b.channel, b.entry0, v);
+        const RecordSaveResult r = saveRecordModule(b.channel, b.entry0, b.held, v);
         EXPECT_EQ(r.outcome, RecordSaveOutcome::Invalid);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(b.link.writes.size(), before);
@@ -811,7 +874,7 @@ TEST(RecordWrite, SilenceAndBadAnswers)
         WifiModuleOptions o = optionsFor(WifiModuleKind::Quatech);
         o.silentAfterCommands = 1; // answers the read, not the write
         ReadRecordBench b(o);
-        const RecordSaveResult r = saveRecordModule(b.channel, b.entry0, valuesFrom(b.fill));
+        const RecordSaveResult r = saveRecordModule(b.channel, b.entry0, b.held, valuesFrom(b.fill));
         EXPECT_EQ(r.outcome, RecordSaveOutcome::NothingReceived);
         EXPECT_EQ(r.message, "Saving Error!!!");
     }
@@ -823,7 +886,8 @@ TEST(RecordWrite, SilenceAndBadAnswers)
         const RecordFill fill = fillFromRecord(WifiModuleModel::factoryRecord(WifiModuleKind::Quatech), ModuleKind::Quatech,
                                                UiLanguage::English);
         WifiSettings entry0 = fill.record;
-        const RecordSaveResult r = saveRecordModule(b.channel, entry0, valuesFrom(fill));
+        HeldKeys held;
+        const RecordSaveResult r = saveRecordModule(b.channel, entry0, held, valuesFrom(fill));
         EXPECT_EQ(r.outcome, RecordSaveOutcome::BadReply);
         EXPECT_EQ(r.message, "");
     }
@@ -832,9 +896,9 @@ TEST(RecordWrite, SilenceAndBadAnswers)
 TEST(RecordModule, ResetAndWps)
 {
     ReadRecordBench quatech(optionsFor(WifiModuleKind::Quatech));
-    RecordSaveValues v = valuesFrom(quatech.fill);
+    WifiValues v = valuesFrom(quatech.fill);
     v.ssid = "changed";
-    ASSERT_EQ(saveRecordModule(quatech.channel, quatech.entry0, v).outcome, RecordSaveOutcome::Saved);
+    ASSERT_EQ(saveRecordModule(quatech.channel, quatech.entry0, quatech.held, v).outcome, RecordSaveOutcome::Saved);
     EXPECT_EQ(quatech.model.record().ssid(), "changed");
     quatech.channel.resetRecordModule();
     EXPECT_EQ(quatech.model.resets(), 1u);

@@ -12,8 +12,8 @@
 #include "sim/printer_firmware.h"
 #include "support/environment.h"
 #include "support/fake_usb_tree.h"
-#include "wifi/module_channel.h"
-#include "wifi/module_port.h"
+#include "module/module_channel.h"
+#include "module/module_port.h"
 
 namespace mst::wifi {
 namespace {

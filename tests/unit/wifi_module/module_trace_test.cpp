@@ -10,9 +10,9 @@
 #include "module_test_helpers.h"
 #include "support/trace_capture.h"
 #include "sim/wifi_module_model.h"
-#include "wifi/module_read_flow.h"
+#include "module/module_read_flow.h"
 #include "wifi/module_record_fill.h"
-#include "wifi/module_write_flow.h"
+#include "module/module_write_flow.h"
 #include "wifi/wpa_psk.h"
 
 namespace mst::wifi {
@@ -67,7 +67,7 @@ TEST(ModuleTraces, CarryNoKeyPassphrasePskOrGuardWord)
         WifiState state;
         ASSERT_EQ(readElementModule(channel, state).outcome, ElementReadOutcome::Complete);
 
-        ElementSaveValues v;
+        WifiValues v;
         v.ip = state.ip;
         v.subnet = state.subnet;
         v.ssid = "trace-net";
@@ -119,7 +119,7 @@ TEST(ModuleTraces, CarryNoKeyPassphrasePskOrGuardWord)
         ASSERT_EQ(read.outcome, RecordReadOutcome::Read);
         RecordFill fill = fillFromRecord(read.record, channel.moduleKind(), UiLanguage::Korean);
         WifiSettings entry0 = fill.record;
-        RecordSaveValues v;
+        WifiValues v;
         v.macText = fill.macText;
         v.ssid = "record-net";
         v.modeIndex = 1;
@@ -132,7 +132,8 @@ TEST(ModuleTraces, CarryNoKeyPassphrasePskOrGuardWord)
         v.tcpPort = 9100;
         v.extendedFieldsPresent = fill.extendedFieldsPresent;
         v.enterprise.eapPassword = kEapPassword;
-        ASSERT_EQ(saveRecordModule(channel, entry0, v).outcome, RecordSaveOutcome::Saved);
+        HeldKeys heldKeys = read.held;
+        ASSERT_EQ(saveRecordModule(channel, entry0, heldKeys, v).outcome, RecordSaveOutcome::Saved);
         secret(bytesOf("A1B2C3D4E5F60718293A4B5C6D"));
     }
 
