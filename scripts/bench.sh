@@ -7,7 +7,8 @@
 # (tests/bench/figure.h writes it; VERDICT is met, missed, - or failed); everything else it
 # prints goes to build/bench/PROGRAM.log. Benchmarks are programs, never tests: a missed goal
 # is a row of the table, not a failure. The exit code is 1 only when a program failed (ended
-# with an error or reported no figure); then its log's end is shown.
+# with an error); then its log's end is shown. A program that prints no figure line gets a row
+# that says so and where its own output is.
 #
 #   scripts/bench.sh [PROGRAM...]   (default: every benchmark; names as bench_psk)
 set -euo pipefail
@@ -44,11 +45,15 @@ for exe in "${programs[@]}"; do
   count=$(grep -c $'^figure\t' "$logs/$name.log" || true)
   grep $'^figure\t' "$logs/$name.log" | sed "s/^figure\t/$name\t/" >>"$rows" || true
   echo "   $count figure(s) in $((SECONDS - start)) s"
-  if [ "$status" != 0 ] || [ "$count" = 0 ]; then
+  if [ "$status" != 0 ]; then
     failed=1
-    [ "$count" = 0 ] && printf '%s\t%s\t-\t-\tfailed\n' "$name" "(no figure)" >>"$rows"
+    [ "$count" = 0 ] && printf '%s\t%s\t-\t-\tfailed\n' "$name" "(ended with status $status before any figure)" >>"$rows"
     echo "bench: $name ended with status $status; the end of $logs/$name.log:" >&2
     tail -20 "$logs/$name.log" >&2
+  elif [ "$count" = 0 ]; then
+    # A program that ran but prints its results in a form of its own: its row says where
+    # they are, so that no benchmark drops out of the table unseen.
+    printf '%s\t%s\t-\t-\t-\n' "$name" "(prints no figure lines: its results are in $logs/$name.log)" >>"$rows"
   fi
 done
 
