@@ -83,11 +83,13 @@ QueueList decodeQueueAnswer(ipp_t* answer)
         out.error = "no answer";
         return out;
     }
-    const ipp_status_t status = ippGetStatusCode(answer);
+    // The status code is the answer's two bytes as they came, held as a number: most values
+    // a scheduler (or anything else on the socket) may send are none of ipp_status_t's.
+    const int status = ippGetStatusCode(answer);
     if (status == IPP_STATUS_ERROR_NOT_FOUND) return out; // no printers installed
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
         out.status = QueueList::Status::Failed;
-        out.error = std::string("scheduler status ") + ippErrorString(status);
+        out.error = std::string("scheduler status ") + ippErrorString(static_cast<ipp_status_t>(status));
         return out;
     }
     // Attributes come in groups, one per printer, separated by a group change.
