@@ -29,10 +29,10 @@ static std::size_t textLength(std::span<const uint8_t> bytes, std::size_t area)
 // to initialise libcrypto itself first.
 static void initCrypto()
 {
-    static const bool done = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ADD_ALL_CIPHERS |
+    static const bool kInitialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ADD_ALL_CIPHERS |
                                                      OPENSSL_INIT_NO_ADD_ALL_DIGESTS,
                                                  nullptr) == 1;
-    (void)done; // a failed set-up shows as a failed fetch below
+    (void)kInitialised; // a failed set-up shows as a failed fetch below
 }
 
 struct KdfFree {
