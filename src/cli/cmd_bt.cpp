@@ -11,9 +11,10 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
-#include "cli/input_file.h"
 #include "cli/json_output.h"
 #include "cli/printer_command.h"
+#include "cli/secret_input.h"
+#include "core/printable_text.h"
 #include "printer/bluetooth_commands.h"
 #include "printer/settings_texts.h"
 
@@ -64,55 +65,30 @@ ExitCode runGet(const GlobalOptions& g)
         j["name"] = info.name;
         printJson(j);
     } else {
-        std::printf("address: %s\n", info.address.c_str());
+        // What the module answers may hold any bytes: shown escaped.
+        std::printf("address: %s\n", printableText(info.address).c_str());
         std::printf("discoverable: %s\n", info.discoverable ? "on" : "off");
         if (btNameUnsupported(info.name))
-            std::printf("name: %s (%s: the module cannot be renamed)\n", info.name.c_str(),
+            std::printf("name: %s (%s: the module cannot be renamed)\n", printableText(info.name).c_str(),
                         std::string(kBtUnsupportedName.in(lang)).c_str());
         else
-            std::printf("name: %s\n", info.name.c_str());
+            std::printf("name: %s\n", printableText(info.name).c_str());
     }
     return ExitCode::Ok;
 }
 
 ExitCode runPin(const GlobalOptions& g, const std::string& pinFile)
 {
-    const UiLanguage lang = processUiLanguage();
-    // At most eight characters of up to four bytes, an end of line, and one byte to tell a
-    // longer input: a device or an endless pipe must not make us read forever.
-    std::string pin(kBtPinMaxChars * 4 + 2 + 1, '\0');
-    auto readFrom = [&pin](std::istream& in) {
-        in.read(pin.data(), static_cast<std::streamsize>(pin.size()));
-        pin.resize(static_cast<std::size_t>(in.gcount()));
-    };
-    if (pinFile == "-") {
-        readFrom(std::cin);
-    } else {
-        std::ifstream in = openInputFile(pinFile);
-        if (!in)
-            return reportFailure(g, ExitCode::File, "mst bt pin: cannot read " + pinFile,
-                                 "the PIN file must be readable; '-' (the default) reads standard input");
-        readFrom(in);
+    SecretInput pin = readPin(pinFile, processUiLanguage());
+    if (pin.refusal) return reportFailure(g, pin.refusal->code, pin.refusal->message, pin.refusal->detail);
+    PrinterSession session(SystemClock::instance());
+    const ExitCode rc = openForBluetooth(g, session, true);
+    if (rc == ExitCode::Ok) {
+        sendBtPin(session.link(), pin.value);
+        session.close();
+        printDone(g, "pin", "sent");
     }
-    if (!pin.empty() && pin.back() == '\n') pin.pop_back();
-    if (!pin.empty() && pin.back() == '\r') pin.pop_back();
-    // The failures name the rule, never the PIN.
-    ExitCode rc = ExitCode::Ok;
-    if (pin.empty() || pin.find('\n') != std::string::npos || pin.find('\0') != std::string::npos) {
-        rc = reportFailure(g, ExitCode::Usage, "mst bt pin: the PIN must be one line of 1 to 8 characters",
-                           "give the PIN on standard input or in the file of --pin-file");
-    } else if (textLength(pin) > kBtPinMaxChars) {
-        rc = reportFailure(g, ExitCode::Usage, kBtPinTooLong.in(lang), "the PIN has more than 8 characters");
-    } else {
-        PrinterSession session(SystemClock::instance());
-        rc = openForBluetooth(g, session, true);
-        if (rc == ExitCode::Ok) {
-            sendBtPin(session.link(), pin);
-            session.close();
-            printDone(g, "pin", "sent");
-        }
-    }
-    std::fill(pin.begin(), pin.end(), '\0');
+    std::fill(pin.value.begin(), pin.value.end(), '\0');
     return rc;
 }
 

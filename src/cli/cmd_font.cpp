@@ -22,6 +22,7 @@
 #include "cli/failure.h"
 #include "cli/json_output.h"
 #include "cli/printer_session.h"
+#include "core/printable_text.h"
 #include "printer/emulation.h"
 #include "printer/font_check.h"
 #include "printer/font_download.h"
@@ -321,7 +322,7 @@ void printSent(const GlobalOptions& g, ordered_json j, const SendOutcome& sent)
                 std::string(emulationName(sent.emulation)).c_str(), g.port.c_str(), j["bytes"].dump().c_str(),
                 sent.seconds);
     if (sent.listed)
-        std::printf("the printer lists %s with %lld bytes\n", sent.listed->name.c_str(),
+        std::printf("the printer lists %s with %lld bytes\n", printableText(sent.listed->name).c_str(),
                     static_cast<long long>(sent.listed->size));
 }
 
@@ -418,7 +419,8 @@ ExitCode runList(const GlobalOptions& g)
     }
     std::printf("port: %s\nemulation: %s\n", g.port.c_str(), std::string(emulationName(emulation)).c_str());
     std::printf("Font #         Name        Size(Bytes)\n");
-    for (const PrinterFontEntry& f : read.fonts) std::printf("%s\n", printerFontLine(f).c_str());
+    // A font's name is the printer's text and may hold any bytes: shown escaped.
+    for (const PrinterFontEntry& f : read.fonts) std::printf("%s\n", printableText(printerFontLine(f)).c_str());
     auto line = [](const char* what, const std::optional<int64_t>& v) {
         if (v) std::printf("%s: %lld bytes\n", what, static_cast<long long>(*v));
         else std::printf("%s: not reported\n", what);
@@ -498,7 +500,7 @@ ExitCode runDelete(const GlobalOptions& g, const DeleteOptions& o)
         printJson(j);
     } else {
         std::printf("%s: %s (%lld bytes)\n", std::string(fonttext::kDeleteSuccess.in(lang)).c_str(),
-                    entry->name.c_str(), static_cast<long long>(entry->size));
+                    printableText(entry->name).c_str(), static_cast<long long>(entry->size));
     }
     return ExitCode::Ok;
 }

@@ -15,6 +15,7 @@
 #include "cli/wifi_options.h"
 #include "cli/netcfg_json.h"
 #include "core/clock.h"
+#include "core/printable_text.h"
 #include "core/protocol_settings.h"
 #include "core/text.h"
 #include "netcfg/device_list.h"
@@ -37,6 +38,7 @@ struct NetOptions {
     std::string broadcast{kDefaultBroadcast};
     uint16_t printerPort = kDefaultPrinterPort;
     uint16_t modulePort = kDefaultModulePort;
+    uint32_t waitMs = kPrinterQuietMs;
 };
 
 void addNetOptions(CLI::App& cmd, NetOptions& o)
@@ -46,6 +48,12 @@ void addNetOptions(CLI::App& cmd, NetOptions& o)
     cmd.add_option("--broadcast", o.broadcast, "address the requests go to")->capture_default_str()->group(g);
     cmd.add_option("--printer-port", o.printerPort, "UDP port of the printers")->capture_default_str()->group(g);
     cmd.add_option("--module-port", o.modulePort, "UDP port of the network modules")->capture_default_str()->group(g);
+    cmd.add_option("--wait", o.waitMs,
+                   "after the 2-second module window, listen until no printer has answered for MS milliseconds")
+        ->check(CLI::Range(0u, kMaxPrinterQuietMs))
+        ->capture_default_str()
+        ->option_text("MS")
+        ->group(g);
 }
 
 std::string errnoText(int e)
@@ -92,6 +100,7 @@ std::optional<ExitCode> search(const NetOptions& o, const GlobalOptions& g, Sear
     // same time is not disturbed.
     SystemClock& clock = SystemClock::instance();
     s.session = std::make_unique<NetworkSession>(clock, *s.status, s.watch, *s.protocol, settings);
+    s.session->setPrinterLimit(DeviceList::kMaxPrinterLimit);
     const uint64_t start = clock.nowMs();
     const SearchResult r = s.session->search();
     if (r.failure != BroadcastFailure::None) {
@@ -107,9 +116,8 @@ std::optional<ExitCode> search(const NetOptions& o, const GlobalOptions& g, Sear
                              name + ": the network modules could not be searched on UDP port " + std::to_string(o.modulePort),
                              errnoText(r.modules.error));
     s.session->deliverHeld();
-    // Printers still answering are listed until the search counts as finished.
-    s.watch.runUntil(clock, clock.nowMs() + kSearchSettleMs);
-    s.elapsedMs = clock.nowMs() - start;
+    // Printers still answering are listed until they have been quiet for the wait.
+    s.elapsedMs = listenForPrinters(*s.session, s.watch, clock, o.waitMs) - start;
     return std::nullopt;
 }
 
@@ -138,25 +146,35 @@ ExitCode runSearch(const NetOptions& o, const GlobalOptions& g)
             printers.push_back({{"mac", list.listText(p)}, {"ip", ipv4Text(pr.sender)}, {"settings", printerRecordJson(pr.record)}});
         }
     }
+    const SearchDrops drops = s.session->drops();
     if (g.json) {
-        printJson(nlohmann::json{{"modules", modules}, {"printers", printers}, {"elapsedMs", s.elapsedMs}});
+        printJson(nlohmann::json{{"modules", modules},
+                                 {"printers", printers},
+                                 {"dropped", {{"modules", drops.modules}, {"printers", drops.printers}}},
+                                 {"elapsedMs", s.elapsedMs}});
         return ExitCode::Ok;
     }
     const UiLanguage lang = processUiLanguage();
+    // Device texts (a printer's MAC characters, SSIDs) may hold anything: shown escaped.
+    auto shown = [](const json& text) { return printableText(text.get<std::string>()); };
     if (list.size() == 0) {
         std::printf("%s\n", std::string(texts::kNothingFound.in(lang)).c_str());
     } else {
         std::printf("%s\n", std::string(texts::kSearchDone.in(lang)).c_str());
         for (const auto& m : modules)
-            std::printf("module   %s  %-15s  model 0x%02X  version %s  SSID \"%s\"\n", m["mac"].get<std::string>().c_str(),
+            std::printf("module   %s  %-15s  model 0x%02X  version %s  SSID \"%s\"\n", shown(m["mac"]).c_str(),
                         m["ip"].get<std::string>().c_str(), m["model"].get<unsigned>(),
-                        m["version"].get<std::string>().c_str(), m["settings"]["ssid"].get<std::string>().c_str());
+                        m["version"].get<std::string>().c_str(), shown(m["settings"]["ssid"]).c_str());
         for (const auto& p : printers)
-            std::printf("printer  %s  %-15s  SSID \"%s\"\n", p["mac"].get<std::string>().c_str(),
-                        p["ip"].get<std::string>().c_str(), p["settings"]["ssid"].get<std::string>().c_str());
+            std::printf("printer  %s  %-15s  SSID \"%s\"\n", shown(p["mac"]).c_str(), p["ip"].get<std::string>().c_str(),
+                        shown(p["settings"]["ssid"]).c_str());
     }
     std::printf("%zu module(s), %zu printer(s) in %llu ms\n", modules.size(), printers.size(),
                 static_cast<unsigned long long>(s.elapsedMs));
+    if (drops.total() > 0)
+        std::printf("not listed: %zu more module(s) and %zu more printer reply(ies) answered (at most %zu modules and "
+                    "%zu printers are listed)\n",
+                    drops.modules, drops.printers, kMaxModules, list.printerLimit());
     return ExitCode::Ok;
 }
 
@@ -197,16 +215,16 @@ wifi::WifiValues printerValues(const wifi::WifiSettings& r)
     return v;
 }
 
-// What the window shows for a module after its list entry is selected; the IP is the
-// module's own address (the window shows where it answered from, which differs behind NAT or
-// with DHCP: `--ip` says which to write).
+// What the window shows for a module after its list entry is selected. The IP is where the
+// module answered from, as the window fills it (behind NAT, or where the module's own setting
+// differs, `--ip` gives the address to write).
 wifi::WifiValues moduleValues(const DeviceConfig& c)
 {
     wifi::WifiValues v;
     v.macText = moduleMacText(c.mac);
     v.ssid = zeroFilledText(c.ssid);
     v.dhcp = (c.options & 0x08) != 0;
-    v.ip = octets(c.localIp != 0 ? c.localIp : c.replyAddress);
+    v.ip = octets(c.replyAddress);
     v.subnet = octets(c.subnetMask);
     v.gateway = octets(c.gateway);
     v.dns = octets(c.dnsServer);
@@ -343,7 +361,7 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
     out["message"] = std::string(texts::kSaved.in(lang));
     if (g.json) printJson(out);
     else std::printf("%s (%s %s)\n", out["message"].get<std::string>().c_str(), out["kind"].get<std::string>().c_str(),
-                     macText.c_str());
+                     printableText(macText).c_str());
     return ExitCode::Ok;
 }
 

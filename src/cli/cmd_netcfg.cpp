@@ -38,20 +38,12 @@ ExitCode runDecode(const std::string& path, const GlobalOptions& g)
 {
     // One byte more than a datagram may have tells a longer file without reading all of it
     // (a device or an endless pipe given as FILE must not make us read forever).
-    Bytes data(netcfg::kMaxDatagram + 1);
-    auto readFrom = [&data](std::istream& in) {
-        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        data.resize(static_cast<std::size_t>(in.gcount()));
-    };
-    if (path == "-") {
-        readFrom(std::cin);
-    } else {
-        std::ifstream in = openInputFile(path);
-        if (!in)
-            return reportFailure(g, ExitCode::File, "mst netcfg decode: cannot read " + path,
-                                 "FILE must be a readable file, or '-' for standard input");
-        readFrom(in);
-    }
+    std::string problem;
+    const std::optional<std::string> read = readBoundedInput(path, netcfg::kMaxDatagram, &problem);
+    if (!read)
+        return reportFailure(g, ExitCode::File, "mst netcfg decode: cannot read " + path + ": " + problem,
+                             "FILE must be a readable file, or '-' for standard input");
+    const Bytes data = bytesOf(*read);
     auto loaded = loadProtocolSettings();
     if (!loaded.settings)
         return reportFailure(g, ExitCode::Settings, "mst netcfg decode: " + loaded.error,

@@ -21,6 +21,7 @@
 #include "cli/printer_session.h"
 #include "cli/profile_wifi.h"
 #include "core/bounded_file.h"
+#include "core/printable_text.h"
 #include "link/port_names.h"
 #include "printer/settings_packet.h"
 #include "printer/settings_texts.h"
@@ -469,7 +470,8 @@ void printOutcomeText(const PrinterOutcome& o)
         case SettingStatus::NotReadable: break;
         case SettingStatus::Failed: line += ": " + oneLine(s.message); break;
         }
-        std::printf("%s\n", line.c_str());
+        // The values read from the printer (its names, SSIDs) may hold any bytes: shown escaped.
+        std::printf("%s\n", printableText(line).c_str());
     }
     if (o.settings.empty() && !o.failure) std::printf("the profile names no setting\n");
 }

@@ -10,8 +10,8 @@
 
 #include "cli/command.h"
 #include "cli/failure.h"
-#include "cli/input_file.h"
 #include "cli/json_output.h"
+#include "cli/secret_input.h"
 #include "core/bytes.h"
 #include "wifi/wpa_psk.h"
 
@@ -25,44 +25,15 @@ struct PskOptions {
 
 ExitCode runPsk(const PskOptions& o, const GlobalOptions& g)
 {
-    // Read no more than the longest passphrase and its CR LF, and one byte to tell a longer
-    // input: a device or an endless pipe given as the file must not make us read forever.
-    std::string pass(63 + 2 + 1, '\0');
-    auto readFrom = [&pass](std::istream& in) {
-        in.read(pass.data(), static_cast<std::streamsize>(pass.size()));
-        pass.resize(static_cast<std::size_t>(in.gcount()));
-    };
-    if (o.passphraseFile == "-") {
-        readFrom(std::cin);
-    } else {
-        std::ifstream in = openInputFile(o.passphraseFile);
-        if (!in)
-            return reportFailure(g, ExitCode::File, "mst psk: cannot read " + o.passphraseFile,
-                                 "the passphrase file must be readable; '-' reads standard input");
-        readFrom(in);
-    }
-    // One line: the end-of-line that editors and echo add is not part of the passphrase.
-    if (!pass.empty() && pass.back() == '\n') pass.pop_back();
-    if (!pass.empty() && pass.back() == '\r') pass.pop_back();
+    SecretInput pass = readPassphrase(o.passphraseFile);
+    if (pass.refusal) return reportFailure(g, pass.refusal->code, pass.refusal->message, pass.refusal->detail);
     ExitCode rc = ExitCode::Ok;
-    // IEEE 802.11i passphrases are 8 to 63 printable ASCII characters (32 to 126), so a
-    // character is a byte; 64 hex digits would be the key itself. The failure texts name the
-    // rule, never the passphrase.
-    const bool printable = std::all_of(pass.begin(), pass.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7E;
-    });
-    if (pass.size() < 8 || pass.size() > 63 || !printable) {
-        rc = reportFailure(g, ExitCode::Usage,
-                           "mst psk: the passphrase must be one line of 8 to 63 printable ASCII characters",
-                           "IEEE 802.11i derives keys from passphrases of 8 to 63 printable ASCII characters (codes "
-                           "32 to 126: no tab, control character or letter outside ASCII); a final end of line is not "
-                           "counted");
-    } else if (o.ssid.size() > 32 || o.ssid.find('\0') != std::string::npos) {
+    if (o.ssid.size() > 32 || o.ssid.find('\0') != std::string::npos) {
         rc = reportFailure(g, ExitCode::Usage, "mst psk: the SSID may have at most 32 bytes",
                            "the SSID has " + std::to_string(o.ssid.size()) + " bytes");
     } else {
         wifi::WpaPsk psk{};
-        wifi::DeriveWpaPsk(psk, ByteView(reinterpret_cast<const uint8_t*>(pass.data()), pass.size()),
+        wifi::DeriveWpaPsk(psk, ByteView(reinterpret_cast<const uint8_t*>(pass.value.data()), pass.value.size()),
                            ByteView(reinterpret_cast<const uint8_t*>(o.ssid.data()), o.ssid.size()));
         std::string hex = toHex(psk);
         for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -70,7 +41,7 @@ ExitCode runPsk(const PskOptions& o, const GlobalOptions& g)
         else std::printf("%s\n", hex.c_str());
         psk.fill(0);
     }
-    std::fill(pass.begin(), pass.end(), '\0');
+    std::fill(pass.value.begin(), pass.value.end(), '\0');
     return rc;
 }
 

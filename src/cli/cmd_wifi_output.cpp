@@ -6,6 +6,7 @@
 #include "cli/json_output.h"
 #include "cli/wifi_options.h"
 #include "core/bytes.h"
+#include "core/printable_text.h"
 
 namespace mst::cli {
 namespace {
@@ -167,8 +168,9 @@ int printSettings(const GlobalOptions& g, const ordered_json& module, const orde
         printJson(j);
         return 0;
     }
+    // The module's texts (its identification, SSID, names) may hold any bytes: shown escaped.
     auto text = [](const ordered_json& v) -> std::string {
-        if (v.is_string()) return v.get<std::string>();
+        if (v.is_string()) return printableText(v.get<std::string>());
         if (v.is_null()) return "-";
         return v.dump();
     };

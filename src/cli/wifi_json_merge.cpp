@@ -1,7 +1,6 @@
 #include "cli/wifi_json_merge.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "cli/input_file.h"
@@ -25,15 +24,11 @@ int indexOf(const std::vector<std::string>& names, const std::string& name)
 
 std::optional<WifiRefusal> mergeJsonSettings(const std::string& path, WifiSetOptions& o)
 {
-    std::string text(kMaxJson + 1, '\0');
-    {
-        std::ifstream in = openInputFile(path);
-        if (!in)
-            return WifiRefusal{"cannot read " + path, "--from-json takes a file in the form mst --json wifi get prints",
-                               ExitCode::File};
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
+    InputFile read = readInputFile(path, kMaxJson);
+    if (read.result != InputRead::Ok)
+        return WifiRefusal{"cannot read " + path + ": " + inputFileProblem(read),
+                           "--from-json takes a file in the form mst --json wifi get prints", ExitCode::File};
+    const std::string text = std::move(read.text);
     return mergeJsonText(text, path, o);
 }
 

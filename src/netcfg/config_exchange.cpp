@@ -6,6 +6,7 @@
 #include "core/trace.h"
 #include "wifi/config_element.h"
 #include "wifi/crc16.h"
+#include "netcfg/net_settings.h"
 #include "netcfg/rc4.h"
 
 namespace mst::netcfg {
@@ -75,7 +76,8 @@ static AcceptResult drop(const char* why)
     return AcceptResult::Dropped;
 }
 
-AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram, const ProtocolSettings& settings)
+AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram, const ProtocolSettings& settings,
+                         uint16_t senderPort)
 {
     ex.current = DeviceConfig{};
     ex.currentHeader = ConfigHeader{};
@@ -86,15 +88,21 @@ AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram,
     if (datagram.size() > kMaxDatagram) return drop("longer than a datagram may be");
     std::copy_n(datagram.begin(), kHeaderSize, ex.currentHeader.bytes.begin());
     const ConfigHeader& h = ex.currentHeader;
-    if (ex.modules.size() >= kMaxModules) return drop("module table full");
     if (!h.magicOk()) return drop("not the configuration protocol");
     if (!h.isReply()) return drop("not a reply");
 
     const bool search = ex.command == ConfigCommand::Search;
+    const bool full = search && ex.modules.size() >= kMaxModules;
     if (!search) {
+        // Anyone can send a header with the target's MAC: only the module's own address and
+        // port speak for it.
+        if (sender != ex.request.replyAddress || senderPort != ex.request.replyPort) {
+            trace::line("configuration reply from " + ipv4Text(sender) + ":" + std::to_string(senderPort) +
+                        " ignored: not where the module answered the search from");
+            return AcceptResult::Dropped;
+        }
         const bool fromTarget = h.mac() == ex.request.mac;
-        const bool fromReplyAddress = h.doNotStore() && sender == ex.request.replyAddress;
-        if (!fromTarget && !fromReplyAddress) return drop("not from the module being written");
+        if (!fromTarget && !h.doNotStore()) return drop("not from the module being written");
     }
 
     Bytes stream = openBody(datagram, settings);
@@ -108,10 +116,20 @@ AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram,
     ApplyModelRules(c, h.modelByte(), h.version(1), h.version(2), h.version(3));
     c.mac = h.mac();
     c.replyAddress = sender;
+    c.replyPort = senderPort;
 
     if (search) {
         for (const auto& m : ex.modules)
             if (m.config.mac == c.mac) return AcceptResult::Duplicate;
+        if (full) {
+            // Past the table: nothing is kept, but the module is counted once, so that the
+            // list can say how many more answered.
+            if (ex.overflow.count(c.mac) != 0) return AcceptResult::Duplicate;
+            if (ex.overflow.size() < kMaxOverflowMacs) ex.overflow.insert(c.mac);
+            ex.current = DeviceConfig{};
+            trace::line("configuration reply not kept: module table full");
+            return AcceptResult::Overflow;
+        }
         ex.modules.push_back(FoundModule{h, c});
         if (ex.stored && !h.doNotStore()) ex.stored->insertOrUpdate(c.mac, stream);
         return AcceptResult::Accepted;

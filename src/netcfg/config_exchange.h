@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/bytes.h"
@@ -107,22 +108,34 @@ struct FoundModule {
 // One search (command 1) or write (command 3) exchange.
 struct ConfigExchange {
     ConfigCommand command = ConfigCommand::Search;
-    DeviceConfig request;          // write: the record being written (target mac, replyAddress)
+    // write: the record being written: its target mac, and replyAddress and replyPort, where
+    // the module answered the search from
+    DeviceConfig request;
     ConfigHeader currentHeader;    // the datagram being examined
     DeviceConfig current;
     std::vector<FoundModule> modules; // at most kMaxModules
     bool replyReceived = false;
     StoredStreamList* stored = nullptr; // the window's list; may be null
+    // search: the MACs of modules that answered once the table was full (counted, not kept;
+    // at most kMaxOverflowMacs are remembered to tell a second answer from a new module)
+    std::set<Mac> overflow;
 };
+inline constexpr std::size_t kMaxOverflowMacs = 65536;
 
 enum class AcceptResult {
     Accepted,  // a new module (search) or the target's reply (write)
-    Duplicate, // search: a module already in the table; the first reply wins
+    Duplicate, // search: a module already in the table (or already counted past it)
+    Overflow,  // search: a new module's valid reply while the table holds kMaxModules: counted
+               // in `overflow`, nothing else kept
     Dropped,   // anything else; nothing reached the table or the stored list
 };
 
-// Examines one received datagram from `sender` (host-order IPv4 address).
-AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram, const ProtocolSettings& settings);
+// Examines one received datagram from `sender` (host-order IPv4 address) and its source
+// port. The protocol has no authentication: a write's reply is taken only from the address
+// and port the module answered the search from (the request's replyAddress and replyPort),
+// and besides must name the target's MAC or carry the do-not-store flag.
+AcceptResult AcceptReply(ConfigExchange& ex, uint32_t sender, ByteView datagram, const ProtocolSettings& settings,
+                         uint16_t senderPort = 0);
 
 // Overwrites, in `stored`, each element whose type and index match an element of `built`.
 // A built element whose counterpart has another length replaces it (the rest of the stream

@@ -37,6 +37,7 @@ struct DeviceConfig {
     uint32_t gateway = 0;
     std::array<uint8_t, 48> firstText{};
     uint32_t replyAddress = 0; // source address of the reply datagram
+    uint16_t replyPort = 0;    // and its source port: a write's reply must come from both
     uint32_t dnsServer = 0;
     uint16_t productCode = 0;
     uint16_t productCodeExt = 0;

@@ -57,10 +57,10 @@ void DeviceList::listModules(std::vector<FoundModule> modules, SharedStatus& sta
 }
 
 std::optional<std::size_t> DeviceList::appendPrinter(const wifi::WifiSettings& record, uint32_t sender,
-                                                     SharedStatus& status)
+                                                     SharedStatus& status, uint16_t senderPort)
 {
-    if (m_printers.size() >= kMaxPrinters) return std::nullopt;
-    m_printers.push_back({record, sender});
+    if (m_printers.size() >= m_printerLimit) return std::nullopt;
+    m_printers.push_back({record, sender, senderPort});
     grow({DeviceKind::Printer, static_cast<uint32_t>(m_printers.size() - 1)});
     mirror(*this, status);
     return m_map.size() - 1;

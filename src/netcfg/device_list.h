@@ -5,6 +5,7 @@
 // grow with what answers, up to limits far above any site's count, so no device that answers
 // is left out and no table is overrun; positions count from the table sizes themselves, never
 // from the shared status, which another running instance may change.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,13 +31,17 @@ struct DeviceListEntry {
 
 struct ListedPrinter {
     wifi::WifiSettings record;
-    uint32_t sender = 0; // where the reply came from (host order)
+    uint32_t sender = 0;     // where the reply came from (host order)
+    uint16_t senderPort = 0; // and from which port: a save is confirmed only from there
 };
 
 class DeviceList {
 public:
-    // Printer replies listed at most; more are ignored (a flood must not take the memory).
+    // Printer replies listed at most by default (the window's list); more are counted and
+    // not kept (a flood must not take the memory).
     static constexpr std::size_t kMaxPrinters = 4096;
+    // The most a list may be set to hold (`mst net search` lists this many).
+    static constexpr std::size_t kMaxPrinterLimit = 65536;
     // Modules: the exchange keeps the first kMaxModules (256).
 
     // A new search: every table emptied; both counters in `status` set to 0.
@@ -44,8 +49,12 @@ public:
     // The modules of a search, sorted by MAC, take the first positions (a printer already
     // listed moves behind them). Replaces the module array.
     void listModules(std::vector<FoundModule> modules, SharedStatus& status);
-    // A printer's reply record at the next position; nothing when kMaxPrinters are listed.
-    std::optional<std::size_t> appendPrinter(const wifi::WifiSettings& record, uint32_t sender, SharedStatus& status);
+    // A printer's reply record at the next position; nothing when printerLimit() are listed.
+    std::optional<std::size_t> appendPrinter(const wifi::WifiSettings& record, uint32_t sender, SharedStatus& status,
+                                             uint16_t senderPort = 0);
+    // At most kMaxPrinterLimit.
+    void setPrinterLimit(std::size_t limit) { m_printerLimit = std::min(limit, kMaxPrinterLimit); }
+    std::size_t printerLimit() const { return m_printerLimit; }
 
     std::size_t size() const { return m_map.size(); }
     std::size_t printerCount() const { return m_printers.size(); }
@@ -76,6 +85,7 @@ private:
     std::vector<DeviceListEntry> m_map;
     std::vector<wifi::KeyFormats> m_printerKeyFormats;
     std::vector<wifi::KeyFormats> m_moduleKeyFormats;
+    std::size_t m_printerLimit = kMaxPrinters;
 };
 
 // "%02X:%02X:%02X:%02X:%02X:%02X"

@@ -34,7 +34,15 @@ ModuleSearchResult runModuleSearch(UdpSocket& socket, Clock& clock, const Ipv4En
 
     const Bytes request = buildSearchRequest();
     socket.sendTo(request, to); // only the second send's failure counts
-    clock.sleepMs(kRequestRepeatGapMs);
+    // The gap between the two requests: printer replies already arriving are held meanwhile,
+    // so that a burst of them does not overflow the socket's buffer while nothing reads it.
+    const uint64_t gapEnd = clock.nowMs() + kRequestRepeatGapMs;
+    if (printers && printers->isOpen()) {
+        const int printerFd = printers->fd();
+        while (waitReadable(clock, std::span<const int>(&printerFd, 1), gapEnd) >= 0) printers->holdWaiting(clock.nowMs());
+    } else {
+        clock.sleepMs(kRequestRepeatGapMs);
+    }
     if (const int error = socket.sendTo(request, to); error != 0) {
         r.status = ModuleSearchStatus::SendFailed;
         r.error = error;
@@ -42,19 +50,19 @@ ModuleSearchResult runModuleSearch(UdpSocket& socket, Clock& clock, const Ipv4En
         return r;
     }
 
-    // Every wait ends with the window: a reply that arrives late in it does not stretch the
-    // search by another whole wait.
+    // Every wait ends with the window, whatever is readable then: a reply that arrives late
+    // in it does not stretch the search by another whole wait, and a flood on either port
+    // cannot hold it open.
     const uint64_t end = clock.nowMs() + kModuleSearchWindowMs;
     std::array<uint8_t, kMaxDatagram> buf{};
     std::vector<int> fds{socket.fd()};
     if (printers && printers->isOpen()) fds.push_back(printers->fd());
-    // Bounded in count as well as in time: a flood of datagrams ends the window early.
-    const std::size_t maxDatagrams = 64 * kModuleQueuedReplies;
-    while (r.datagrams < maxDatagrams) {
+    for (std::size_t wakeups = 0; wakeups < kMaxWindowWakeups; ++wakeups) {
         const int ready = waitReadable(clock, fds, end);
         if (ready < 0) break;
         if (ready == 1) {
-            printers->holdWaiting();
+            // Read, held or dropped: the printer socket does not stay readable.
+            printers->holdWaiting(clock.nowMs());
             continue;
         }
         const auto got = socket.receive(buf);
@@ -63,14 +71,14 @@ ModuleSearchResult runModuleSearch(UdpSocket& socket, Clock& clock, const Ipv4En
         ++r.datagrams;
         // A datagram longer than the protocol allows is not read in part.
         if (got.truncated) continue;
-        switch (AcceptReply(ex, got.sender, ByteView(buf.data(), got.length), protocol)) {
+        switch (AcceptReply(ex, got.sender, ByteView(buf.data(), got.length), protocol, got.senderPort)) {
         case AcceptResult::Accepted: ++r.accepted; break;
         case AcceptResult::Duplicate: ++r.duplicates; break;
+        case AcceptResult::Overflow: ++r.dropped; break;
         case AcceptResult::Dropped: break;
         }
-        if (clock.nowMs() >= end) break;
     }
-    if (printers) printers->holdWaiting();
+    if (printers) printers->holdWaiting(clock.nowMs());
     r.modules = std::move(ex.modules);
     if (r.modules.size() > 1) sortByMac(r.modules);
     return r;

@@ -22,6 +22,8 @@ inline constexpr uint32_t kModuleSearchWindowMs = 2000;
 inline constexpr uint32_t kRequestRepeatGapMs = 10;
 // Replies the module socket's buffer holds: every module answers both requests.
 inline constexpr std::size_t kModuleQueuedReplies = 2 * kMaxModules + 64;
+// The window also ends after this many wake-ups, far more than datagrams can arrive in it.
+inline constexpr std::size_t kMaxWindowWakeups = std::size_t{1} << 22;
 
 enum class ModuleSearchStatus {
     Done,           // the window ran out; `modules` holds what answered (maybe none)
@@ -37,6 +39,7 @@ struct ModuleSearchResult {
     std::size_t datagrams = 0;        // received within the window
     std::size_t accepted = 0;         // of those, new modules
     std::size_t duplicates = 0;       // a module answering again (the first reply won)
+    std::size_t dropped = 0;          // modules that answered past the table's kMaxModules
 };
 
 // The program's module socket: all local addresses (or the interface of the settings) on the

@@ -79,12 +79,13 @@ ModuleWriteResult runModuleWrite(UdpSocket& socket, Clock& clock, const Ipv4Endp
     const uint64_t end = clock.nowMs() + kModuleWriteWaitMs;
     std::array<uint8_t, kMaxDatagram> buf{};
     const int fd = socket.fd();
-    for (std::size_t n = 0; n < 64 * kModuleQueuedReplies; ++n) {
+    for (std::size_t n = 0; n < kMaxWindowWakeups; ++n) {
         if (waitReadable(clock, std::span<const int>(&fd, 1), end) < 0) break;
         const auto got = socket.receive(buf);
         if (got.status == UdpReceive::Error) break;
         if (got.status == UdpReceive::Nothing || got.truncated) continue;
-        if (AcceptReply(ex, got.sender, ByteView(buf.data(), got.length), protocol) == AcceptResult::Accepted) {
+        if (AcceptReply(ex, got.sender, ByteView(buf.data(), got.length), protocol, got.senderPort) ==
+            AcceptResult::Accepted) {
             record = ex.modules.front().config;
             switch (ex.modules.front().header.status()) {
             case static_cast<uint8_t>(ConfigStatus::Done): return result(ModuleWriteCode::Ok);

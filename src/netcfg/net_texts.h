@@ -47,6 +47,9 @@ inline constexpr Text kSaved{"Save Completed !!!", "프린터에 저장이 완�
 inline constexpr Text kSavedCaption{"Printer Settings Saved", "빈타테크 Wi-Fi 프린터 정보 저장"};
 inline constexpr Text kSaveError{"Save Error !!!", "프린터에 저장 시 에러가 발생했습니다."};
 inline constexpr Text kSaveErrorCaption{"Save Result", "빈타테크 Wi-Fi 프린터 저장 결과"};
+// Devices that answered a search past what the list holds (a text of this program's own).
+inline constexpr Text kMoreAnswered{"%d more devices answered than the list holds.",
+                                    "목록에 담을 수 있는 것보다 %d개의 장치가 더 응답했습니다."};
 
 // ---- Result codes of a module write (module_write.h gives the codes)
 inline constexpr Text kPasswordMismatch{"Password mismatch error occured.", "Password가 일기하지 않는 에러 발생."};

@@ -1,5 +1,7 @@
 #include "netcfg/network_session.h"
 
+#include <algorithm>
+
 #include "core/trace.h"
 #include "netcfg/broadcast_frame.h"
 #include "netcfg/config_checks.h"
@@ -38,6 +40,7 @@ BroadcastFailure NetworkSession::openBroadcast(std::string& message, int& error)
         return BroadcastFailure::CreateSocket;
     }
     CUdpSock* sock = m_udp.get();
+    sock->setHoldLimit(m_printerLimit);
     m_watch.watchReadable(sock->fd(), [sock] { sock->OnReceive(); });
     sock->setCloseListener([this](int fd) { m_watch.unwatchReadable(fd); });
     // The guards before a send: a socket, something to send, somewhere to send it.
@@ -59,6 +62,7 @@ SearchResult NetworkSession::search()
 {
     SearchResult r;
     m_devices.clear(m_status);
+    m_drops = {};
     m_status.set(SharedStatus::SearchDone, 0);
 
     r.failure = openBroadcast(r.message, r.error);
@@ -74,15 +78,25 @@ SearchResult NetworkSession::search()
         m_udp.reset();
         return r;
     }
-    m_status.markSearchStart(m_clock.nowMs());
+    m_searchSentMs = m_lastPrinterReplyMs = m_clock.nowMs();
+    m_status.markSearchStart(m_searchSentMs);
 
     r.modules = searchModules(m_settings, m_clock, m_protocol, m_stored, m_udp.get());
     m_searchRan = true;
+    m_drops.modules = r.modules.dropped;
     m_devices.listModules(r.modules.modules, m_status);
 
-    m_status.markSearchStart(m_clock.nowMs());
+    m_windowEndMs = m_clock.nowMs();
+    m_status.markSearchStart(m_windowEndMs);
     m_status.set(SharedStatus::SearchDone, 1);
     return r;
+}
+
+void NetworkSession::setPrinterLimit(std::size_t limit)
+{
+    m_devices.setPrinterLimit(limit);
+    m_printerLimit = m_devices.printerLimit();
+    if (m_udp) m_udp->setHoldLimit(m_printerLimit);
 }
 
 void NetworkSession::deliverHeld()
@@ -90,16 +104,35 @@ void NetworkSession::deliverHeld()
     if (m_udp) m_udp->deliverHeld();
 }
 
-void NetworkSession::onSearchReply(ByteView datagram, uint32_t sender)
+void NetworkSession::onSearchReply(ByteView datagram, const Ipv4Endpoint& sender, std::optional<uint64_t> heldSinceMs)
 {
     const auto record = replyRecord(datagram);
     if (!record) return;
-    const auto position = m_devices.appendPrinter(*record, sender, m_status);
+    const auto position = m_devices.appendPrinter(*record, sender.address, m_status, sender.port);
     if (!position) {
-        trace::line("device list: " + std::to_string(DeviceList::kMaxPrinters) + " printers listed; a further reply is ignored");
+        if (m_drops.printers++ == 0)
+            trace::line("device list: " + std::to_string(m_devices.printerLimit()) +
+                        " printers listed; further replies are counted, not listed");
         return;
     }
+    m_lastPrinterReplyMs = std::max(m_lastPrinterReplyMs, heldSinceMs.value_or(m_clock.nowMs()));
     if (m_listener) m_listener->onPrinterListed(*position);
+}
+
+std::optional<std::string> searchDropNotice(const SearchDrops& drops, UiLanguage language)
+{
+    if (drops.total() == 0) return std::nullopt;
+    return texts::withNumber(texts::kMoreAnswered, language, static_cast<long>(drops.total()));
+}
+
+uint64_t listenForPrinters(NetworkSession& session, PolledWatch& watch, Clock& clock, uint32_t quietMs)
+{
+    const uint64_t windowEnd = session.windowEndMs();
+    const uint64_t cap = std::max(windowEnd, session.searchSentMs() + quietMs) + kPrinterListenCapMs;
+    watch.runUntil(clock, [&] {
+        return std::min(cap, std::max(windowEnd, session.lastPrinterReplyMs() + quietMs));
+    });
+    return clock.nowMs();
 }
 
 PrinterSaveStart NetworkSession::startPrinterSave(std::size_t position, const wifi::WifiValues& values)
@@ -116,8 +149,11 @@ PrinterSaveStart NetworkSession::startPrinterSave(std::size_t position, const wi
     r.failure = openBroadcast(r.message, r.error);
     if (r.failure != BroadcastFailure::None) return r;
     m_udp->load(requestDatagram(frame));
-    // Confirmed by the printer of the table record, whatever MAC the window showed.
+    // Confirmed by the printer of the table record, whatever MAC the window showed, and only
+    // from where it answered the search.
     m_udp->setExpectedMac(table.raw(wifi::field::MacAddress));
+    const ListedPrinter& listed = m_devices.printer(e.index);
+    m_udp->setExpectedSender(Ipv4Endpoint{listed.sender, listed.senderPort});
     m_udp->setPurpose(UdpPurpose::Save);
     const SendResult sent = m_udp->SendBuffered();
     if (sent.status == BufferedSend::Failed) {

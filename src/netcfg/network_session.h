@@ -39,6 +39,22 @@ namespace mst::netcfg {
 inline constexpr uint32_t kPrinterSaveWaitMs = 7000;
 // A search counts as finished this long after its handler (printers still arriving are listed).
 inline constexpr uint32_t kSearchSettleMs = 1500;
+// `mst net search`: the module window has ended and no printer has answered for this long.
+inline constexpr uint32_t kPrinterQuietMs = kSearchSettleMs;
+// The longest quiet time a user may ask for.
+inline constexpr uint32_t kMaxPrinterQuietMs = 60000;
+// However printers keep answering, listening ends this long after the quiet time would have
+// ended it had they stopped with the module window.
+inline constexpr uint32_t kPrinterListenCapMs = 10000;
+
+// Devices that answered a search but are not listed: the module table and the printer list
+// were full, or printer replies came faster than they could be read and the system dropped
+// them (the printers counted are replies, so a printer answering twice counts twice).
+struct SearchDrops {
+    std::size_t modules = 0;
+    std::size_t printers = 0;
+    std::size_t total() const { return modules + printers; }
+};
 
 // Why a search or printer save stopped before its broadcast left.
 enum class BroadcastFailure {
@@ -97,6 +113,18 @@ public:
 
     SearchResult search();
     void deliverHeld();
+    // What the last search could not list (printer replies keep counting while its socket is
+    // open).
+    SearchDrops drops() const { return m_drops; }
+    // Printers listed at most (DeviceList::kMaxPrinters unless set; at most
+    // DeviceList::kMaxPrinterLimit). Set before a search.
+    void setPrinterLimit(std::size_t limit);
+    // Clock times of the last search: its requests sent, its module window ended (the search
+    // handler returned), and the arrival of its latest listed printer reply (the sending
+    // time while none has arrived).
+    uint64_t searchSentMs() const { return m_searchSentMs; }
+    uint64_t windowEndMs() const { return m_windowEndMs; }
+    uint64_t lastPrinterReplyMs() const { return m_lastPrinterReplyMs; }
 
     // `position` must be a printer of the device list.
     PrinterSaveStart startPrinterSave(std::size_t position, const wifi::WifiValues& values);
@@ -112,7 +140,8 @@ public:
     CUdpSock* printerSocket() { return m_udp.get(); }
     void disposeSocket();
 
-    void onSearchReply(ByteView datagram, uint32_t sender) override;
+    void onSearchReply(ByteView datagram, const Ipv4Endpoint& sender, std::optional<uint64_t> heldSinceMs) override;
+    void onSearchReplyDropped(std::size_t count) override { m_drops.printers += count; }
 
 private:
     BroadcastFailure openBroadcast(std::string& message, int& error);
@@ -129,6 +158,22 @@ private:
     std::string m_resultLogPath{kResultLogName};
     std::optional<wifi::WifiSettings> m_lastSaved;
     bool m_searchRan = false;
+    SearchDrops m_drops;
+    std::size_t m_printerLimit = DeviceList::kMaxPrinters;
+    uint64_t m_searchSentMs = 0;
+    uint64_t m_windowEndMs = 0;
+    uint64_t m_lastPrinterReplyMs = 0;
 };
+
+// The line a search's notice adds when devices answered past the list's bounds
+// (texts::kMoreAnswered), or nothing when none did.
+std::optional<std::string> searchDropNotice(const SearchDrops& drops, UiLanguage language);
+
+// After search() and deliverHeld(): the printers' replies are taken through `watch` until the
+// printers have been quiet for `quietMs` since the latest arrival (counted from the requests
+// while none has arrived) and the module window has ended, and never longer than
+// kPrinterListenCapMs past that. Returns the clock time it ended.
+uint64_t listenForPrinters(NetworkSession& session, PolledWatch& watch, Clock& clock,
+                           uint32_t quietMs = kPrinterQuietMs);
 
 } // namespace mst::netcfg

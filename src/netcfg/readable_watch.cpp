@@ -45,7 +45,7 @@ std::size_t PolledWatch::pumpReady(std::size_t maxCalls)
 void PolledWatch::runUntil(Clock& clock, uint64_t deadlineMs, const std::function<bool()>& done)
 {
     for (;;) {
-        pumpReady();
+        pumpReady(kPumpBatch);
         if (done && done()) return;
         if (clock.nowMs() >= deadlineMs) return;
         std::vector<int> fds;
@@ -56,6 +56,23 @@ void PolledWatch::runUntil(Clock& clock, uint64_t deadlineMs, const std::functio
             continue;
         }
         waitReadable(clock, fds, deadlineMs);
+    }
+}
+
+void PolledWatch::runUntil(Clock& clock, const std::function<uint64_t()>& deadline)
+{
+    for (;;) {
+        pumpReady(kPumpBatch);
+        const uint64_t end = deadline();
+        const uint64_t now = clock.nowMs();
+        if (now >= end) return;
+        std::vector<int> fds;
+        for (const auto& w : m_watches) fds.push_back(w.first);
+        if (fds.empty()) {
+            clock.sleepMs(static_cast<uint32_t>(std::min<uint64_t>(end - now, 20)));
+            continue;
+        }
+        waitReadable(clock, fds, end);
     }
 }
 

@@ -31,6 +31,12 @@ public:
     std::size_t pumpReady(std::size_t maxCalls = 100000);
     // Pumps until the clock reaches `deadlineMs` or `done()` holds, waiting through the clock.
     void runUntil(Clock& clock, uint64_t deadlineMs, const std::function<bool()>& done = {});
+    // Pumps until the clock reaches `deadline()`, asked again after every batch of callbacks
+    // (what they did may move it). However readable the descriptors stay, the deadline is
+    // looked at after at most kPumpBatch callbacks.
+    void runUntil(Clock& clock, const std::function<uint64_t()>& deadline);
+
+    static constexpr std::size_t kPumpBatch = 1024;
 
 private:
     std::map<int, std::function<void()>> m_watches;

@@ -1,12 +1,15 @@
 #include "netcfg/result_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/replacing_write.h"
 #include "core/trace.h"
 #include "core/unique_fd.h"
 #include "netcfg/net_texts.h"
@@ -16,18 +19,6 @@ namespace mst::netcfg {
 namespace {
 using wifi::Field;
 namespace field = wifi::field;
-
-bool writeAll(int fd, ByteView b)
-{
-    std::size_t done = 0;
-    while (done < b.size()) {
-        const ssize_t n = ::write(fd, b.data() + done, b.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string addressLine(const char* name, const wifi::WifiSettings& r, Field f)
 {
@@ -57,32 +48,41 @@ wifi::WifiSettings withoutSecrets(const wifi::WifiSettings& record)
     return *wifi::WifiSettings::fromBytes(b);
 }
 
+wifi::WifiSettings resultLogRecord(ByteView fileBytes)
+{
+    // A short file reads as what it holds followed by zero bytes; bytes past the record are
+    // not part of it.
+    std::array<uint8_t, wifi::WifiSettings::kSize> back{};
+    std::copy_n(fileBytes.begin(), std::min(fileBytes.size(), back.size()), back.begin());
+    return *wifi::WifiSettings::fromBytes(back);
+}
+
 ResultLog writeResultLog(const std::string& path, const wifi::WifiSettings& sent)
 {
     ResultLog log;
     const wifi::WifiSettings record = withoutSecrets(sent);
-    {
-        const UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!out || !writeAll(out.get(), record.view())) {
-            log.status = ResultLogWrite::NotCreated;
-            return log;
-        }
+    // A new file renamed over the name: a symlink planted there is replaced, not written
+    // through, and a crash leaves the previous log whole.
+    if (const ReplacingWrite written = writeReplacing(path, record.view()); !written.ok()) {
+        trace::line("result log " + path + ": " + written.step + " failed (errno " + std::to_string(written.error) + ")");
+        log.status = ResultLogWrite::NotCreated;
+        return log;
     }
-    const UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd in(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!in || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        log.status = ResultLogWrite::NotOpened;
+        return log;
+    }
     std::array<uint8_t, wifi::WifiSettings::kSize> back{};
     std::size_t got = 0;
-    while (in && got < back.size()) {
+    while (got < back.size()) {
         const ssize_t n = ::read(in.get(), back.data() + got, back.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    if (!in) {
-        log.status = ResultLogWrite::NotOpened;
-        return log;
-    }
-    // A short file reads as what it holds followed by zero bytes.
-    log.readBack = wifi::WifiSettings::fromBytes(back);
+    log.readBack = resultLogRecord(ByteView(back.data(), got));
     traceResultRecord(*log.readBack);
     return log;
 }

@@ -28,7 +28,12 @@ struct ResultLog {
 // The record with its secrets zeroed, as the log holds it.
 wifi::WifiSettings withoutSecrets(const wifi::WifiSettings& record);
 
+// Replaces the file at `path` (through a new file renamed over it, so a symlink there is
+// replaced, never followed) and reads it back.
 ResultLog writeResultLog(const std::string& path, const wifi::WifiSettings& sent);
+// The record a read-back of the log gives from the bytes read: what the file holds, zero
+// bytes after a short file, nothing of a longer one past the record.
+wifi::WifiSettings resultLogRecord(ByteView fileBytes);
 // The message of a failure, or nothing.
 std::optional<Text> resultLogMessage(ResultLogWrite status);
 // The trace lines of a record, in the log's order (no key, no password).

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/replacing_write.h"
 #include "core/trace.h"
 #include "core/unique_fd.h"
 #include "netcfg/net_texts.h"
@@ -50,52 +51,77 @@ std::string octets(const wifi::Ipv4& a)
     return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." + std::to_string(a[3]);
 }
 
-std::optional<std::string> readSmallFile(const std::string& path)
-{
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return std::nullopt;
+struct SmallFile {
     std::string text;
+    mode_t mode = 0;
+};
+
+enum class FileOpen { Ok, Missing, Unreadable };
+
+// The file at `path` when it is a regular file of at most kMaxFileSize bytes. A symlink is not
+// followed (it is no settings file of ours: someone may have planted it to make the update
+// read or overwrite another file), and a FIFO does not hold the open.
+FileOpen readSmallFile(const std::string& path, SmallFile& out)
+{
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return errno == EACCES ? FileOpen::Unreadable : FileOpen::Missing;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return FileOpen::Unreadable;
+    if (!S_ISREG(st.st_mode)) return FileOpen::Missing;
+    out.mode = st.st_mode;
     char buf[4096];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        if (n < 0) return FileOpen::Unreadable;
         if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > kMaxFileSize) return std::nullopt;
+        out.text.append(buf, static_cast<std::size_t>(n));
+        if (out.text.size() > kMaxFileSize) return FileOpen::Unreadable;
     }
-    return text;
+    return FileOpen::Ok;
 }
 
-bool writeBack(const std::string& path, const std::string& text)
-{
-    // In place and never created: a file removed meanwhile stays removed.
-    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (!fd) return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 } // namespace
 
 std::string setProfileString(std::string_view ini, std::string_view section, std::string_view key,
                              std::string_view value)
 {
-    const std::string eol = ini.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    std::vector<std::string> lines;
+    // Each line keeps its own ending ("\r\n", "\n" or none at the end of the file): a file
+    // whose lines mix them stays as it was but for the line set.
+    struct Line {
+        std::string text;
+        std::string end;
+    };
+    std::vector<Line> lines;
+    std::string firstEnd;
     for (std::size_t at = 0; at < ini.size();) {
         std::size_t nl = ini.find('\n', at);
-        if (nl == std::string_view::npos) nl = ini.size();
-        std::string_view line = ini.substr(at, nl - at);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        at = nl + 1;
+        Line l;
+        if (nl == std::string_view::npos) {
+            l.text = ini.substr(at);
+            at = ini.size();
+        } else {
+            l.text = ini.substr(at, nl - at);
+            l.end = "\n";
+            if (!l.text.empty() && l.text.back() == '\r') {
+                l.text.pop_back();
+                l.end = "\r\n";
+            }
+            at = nl + 1;
+        }
+        if (firstEnd.empty()) firstEnd = l.end;
+        lines.push_back(std::move(l));
     }
+    // A new line ends as the one before it does, or as the file's first line when that one has
+    // no ending (the last line of the file), or with "\n" in a file without any.
+    const std::string fileEnd = firstEnd.empty() ? "\n" : firstEnd;
+    auto endAfter = [&](std::size_t i) { return lines[i].end.empty() ? fileEnd : lines[i].end; };
+    auto insertAfter = [&](std::size_t i, std::string text) {
+        const std::string end = endAfter(i);
+        if (lines[i].end.empty()) lines[i].end = end; // the line that ended the file gets one
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), Line{std::move(text), end});
+    };
+
     const std::string entry = std::string(key) + "=" + oneLine(value);
     auto header = [](std::string_view line) -> std::optional<std::string_view> {
         const std::string_view t = trim(line);
@@ -106,40 +132,47 @@ std::string setProfileString(std::string_view ini, std::string_view section, std
 
     std::optional<std::size_t> start;
     for (std::size_t i = 0; i < lines.size() && !start; ++i)
-        if (auto name = header(lines[i]); name && sameName(*name, section)) start = i;
+        if (auto name = header(lines[i].text); name && sameName(*name, section)) start = i;
     if (!start) {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(entry);
+        if (lines.empty()) {
+            lines.push_back({"[" + std::string(section) + "]", fileEnd});
+            lines.push_back({entry, fileEnd});
+        } else {
+            insertAfter(lines.size() - 1, "[" + std::string(section) + "]");
+            insertAfter(lines.size() - 1, entry);
+        }
     } else {
         std::size_t last = *start; // the section's last line that is not empty
         bool replaced = false;
-        for (std::size_t i = *start + 1; i < lines.size() && !header(lines[i]); ++i) {
-            const std::string_view t = trim(lines[i]);
+        for (std::size_t i = *start + 1; i < lines.size() && !header(lines[i].text); ++i) {
+            const std::string_view t = trim(lines[i].text);
             if (t.empty()) continue;
             last = i;
             const auto eq = t.find('=');
             if (eq != std::string_view::npos && sameName(trim(t.substr(0, eq)), key)) {
-                lines[i] = entry;
+                lines[i].text = entry;
                 replaced = true;
                 break;
             }
         }
-        if (!replaced) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1), entry);
+        if (!replaced) insertAfter(last, entry);
     }
     std::string out;
-    for (const auto& l : lines) out += l + eol;
+    for (const auto& l : lines) out += l.text + l.end;
     return out;
 }
 
 SettingsFileUpdate updateSettingsFile(const std::string& path, wifi::ModuleKind kind, const SettingsFileValues& v)
 {
     if (!wifi::isRecordModule(kind)) return SettingsFileUpdate::NotRecordModule;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return SettingsFileUpdate::NoFile;
-    auto text = readSmallFile(path);
-    if (!text) return SettingsFileUpdate::Unreadable;
+    SmallFile file;
+    switch (readSmallFile(path, file)) {
+    case FileOpen::Ok: break;
+    case FileOpen::Missing: return SettingsFileUpdate::NoFile;
+    case FileOpen::Unreadable: return SettingsFileUpdate::Unreadable;
+    }
 
-    std::string ini = std::move(*text);
+    std::string ini = std::move(file.text);
     auto put = [&](std::string_view key, const std::string& value) {
         ini = setProfileString(ini, kSettingsSection, key, value);
     };
@@ -189,8 +222,12 @@ SettingsFileUpdate updateSettingsFile(const std::string& path, wifi::ModuleKind 
         put("WPAKEY", ""); // not stored
         put("TCPPORT", std::to_string(std::strtol(v.tcpPortField.c_str(), nullptr, 16)));
     }
-    if (!writeBack(path, ini)) {
-        trace::line("settings file " + path + ": cannot be written back");
+    // Beside it and renamed over it, with its mode: never through a symlink put in its place
+    // meanwhile, and a crash leaves the old file whole.
+    const ReplacingWrite written = writeReplacing(path, bytesOf(ini), &file.mode);
+    if (!written.ok()) {
+        trace::line("settings file " + path + ": cannot be written back (" + written.step + ": errno " +
+                    std::to_string(written.error) + ")");
         return SettingsFileUpdate::WriteFailed;
     }
     return stop;

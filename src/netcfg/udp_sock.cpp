@@ -10,6 +10,8 @@
 namespace mst::netcfg {
 
 namespace {
+constexpr std::size_t kTracedIgnored = 16;
+
 std::string withNumber(std::string_view fixed, long number)
 {
     std::string s(fixed);
@@ -34,6 +36,8 @@ UdpCreateResult CUdpSock::create(const UdpSocketOptions& options)
     r.status = m_socket.open(o);
     if (r.ok()) {
         m_receiveBuffer.assign(kReceiveBufferSize, 0);
+        m_receiveUsed = 0;
+        m_systemDrops = 0;
         return r;
     }
     r.error = m_socket.lastErrno();
@@ -103,7 +107,9 @@ void CUdpSock::OnReceive()
 {
     deliverHeld();
     if (!m_socket.isOpen()) return;
-    std::fill(m_receiveBuffer.begin(), m_receiveBuffer.end(), 0);
+    // Only what the last datagram filled needs zeroing: a flood of small datagrams must not
+    // cost a 70000-byte fill each.
+    std::fill_n(m_receiveBuffer.begin(), m_receiveUsed, 0);
     const auto got = m_socket.receive(std::span<uint8_t>(m_receiveBuffer.data(), kReceiveBufferSize - 1));
     switch (got.status) {
     case UdpReceive::Nothing: return;
@@ -113,6 +119,8 @@ void CUdpSock::OnReceive()
         return;
     case UdpReceive::Datagram: break;
     }
+    noteSystemDrops(got);
+    m_receiveUsed = got.length;
     m_remoteAddress = ipv4Text(got.sender);
     if (got.sent == 0) {
         // An empty datagram is no reply; it does not end the socket, so later replies still
@@ -121,23 +129,49 @@ void CUdpSock::OnReceive()
         return;
     }
     if (got.truncated) return; // longer than any datagram of the protocol: dropped
-    handle(ByteView(m_receiveBuffer.data(), got.length), got.sender);
+    handle(ByteView(m_receiveBuffer.data(), got.length), got.from(), std::nullopt);
 }
 
-void CUdpSock::holdWaiting()
+void CUdpSock::holdWaiting(uint64_t nowMs)
 {
     if (!m_socket.isOpen()) return;
     std::array<uint8_t, kFrameSize> buf{};
-    while (m_held.size() < kMaxHeld) {
-        buf.fill(0);
+    for (std::size_t n = 0; n < kHoldBatch; ++n) {
         const auto got = m_socket.receive(buf);
         if (got.status != UdpReceive::Datagram) return;
+        noteSystemDrops(got);
         // Kept to the first 1024 bytes: a longer reply is read no further; its length still
         // decides whether it is framed.
-        Held h{Bytes(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got.length)), got.sender};
-        if (got.sent == 0) h.bytes.clear();
-        m_held.push_back(std::move(h));
+        const ByteView d(buf.data(), got.length);
+        if (got.sent == 0) {
+            trace::line(withNumber(traces::kReceiveEmpty, 0));
+        } else if (m_purpose == UdpPurpose::Search && isSearchCommand(d)) {
+            trace::line(traces::kOwnSearchStart);
+            trace::line(traces::kOwnSearchEnd);
+        } else if (m_purpose == UdpPurpose::Save && isSaveCommand(d)) {
+            trace::line(traces::kOwnSaveStart);
+            trace::line(traces::kOwnSaveEnd);
+        } else if (replyFramed(d)) {
+            if (m_held.size() < m_holdLimit) {
+                m_held.push_back(Held{Bytes(d.begin(), d.end()), got.from(), nowMs});
+            } else if (m_purpose == UdpPurpose::Search) {
+                m_owner.onSearchReplyDropped(1);
+            }
+        }
+        // Anything else is no reply of the protocol: read, so that it does not keep the
+        // socket readable, and dropped.
     }
+}
+
+void CUdpSock::noteSystemDrops(const UdpSocket::Received& got)
+{
+    if (got.dropsBefore <= m_systemDrops) return;
+    const uint32_t more = got.dropsBefore - m_systemDrops;
+    m_systemDrops = got.dropsBefore;
+    if (m_purpose != UdpPurpose::Search) return;
+    trace::line("printer socket: " + std::to_string(more) +
+                " datagram(s) dropped by the system, arriving faster than they could be read");
+    m_owner.onSearchReplyDropped(more);
 }
 
 void CUdpSock::deliverHeld()
@@ -145,16 +179,12 @@ void CUdpSock::deliverHeld()
     while (!m_held.empty()) {
         Held h = std::move(m_held.front());
         m_held.pop_front();
-        m_remoteAddress = ipv4Text(h.sender);
-        if (h.bytes.empty()) {
-            trace::line(withNumber(traces::kReceiveEmpty, 0));
-            continue;
-        }
-        handle(h.bytes, h.sender);
+        m_remoteAddress = ipv4Text(h.sender.address);
+        handle(h.bytes, h.sender, h.arrivedMs);
     }
 }
 
-void CUdpSock::handle(ByteView d, uint32_t sender)
+void CUdpSock::handle(ByteView d, const Ipv4Endpoint& sender, std::optional<uint64_t> heldSinceMs)
 {
     if (m_purpose == UdpPurpose::Search) {
         if (isSearchCommand(d)) {
@@ -164,7 +194,7 @@ void CUdpSock::handle(ByteView d, uint32_t sender)
         }
         if (!replyFramed(d)) return;
         trace::line(traces::kSearchReplyStart);
-        m_owner.onSearchReply(d, sender);
+        m_owner.onSearchReply(d, sender, heldSinceMs);
         trace::line(traces::kSearchReplyEnd);
         return;
     }
@@ -174,6 +204,14 @@ void CUdpSock::handle(ByteView d, uint32_t sender)
         return;
     }
     if (!replyFramed(d)) return;
+    if (m_expectedSender && sender != *m_expectedSender) {
+        // Traced, but not without end: anyone may send them, as many as they like.
+        if (++m_ignoredSenders > kTracedIgnored) return;
+        trace::line("save reply from " + ipv4Text(sender.address) + ":" + std::to_string(sender.port) +
+                    " ignored: the printer answered the search from " + ipv4Text(m_expectedSender->address) + ":" +
+                    std::to_string(m_expectedSender->port));
+        return;
+    }
     trace::line(traces::kSaveReplyStart);
     // Byte for byte: a MAC that differs only in letter case is another printer's.
     const std::string expected = expectedMac();

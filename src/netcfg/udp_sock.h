@@ -9,11 +9,18 @@
 // OnReceive() on the thread of the owner whenever fd() is readable. While the module exchange
 // blocks that thread, holdWaiting() takes the datagrams off the socket without handling them
 // (so none is lost to a full receive buffer) and deliverHeld() handles them afterwards, in
-// arrival order, before anything newer.
+// arrival order, before anything newer. Only printer replies are held, and only up to a
+// limit: what cannot be held is still read (so the socket does not stay readable) and
+// dropped, and the owner hears of each framed reply dropped.
+//
+// The protocol has no authentication: anyone on the LAN can send a framed datagram. A save is
+// confirmed only by a reply from the address and port the printer answered the search from;
+// replies from anywhere else are ignored (and traced).
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,17 +63,28 @@ public:
     static constexpr std::size_t kSendBufferSize = 1024;
     static constexpr std::size_t kReceiveBufferSize = 70000; // receives at most 69999 bytes
     static constexpr std::size_t kExpectedMacSize = 64;
-    // Datagrams taken off the socket while the module exchange runs, at most; each is kept to
-    // its first 1024 bytes (all a reply is read for).
+    // Printer replies held while the module exchange runs, at most, unless the owner sets
+    // another limit; each is kept to its first 1024 bytes (all a reply is read for).
     static constexpr std::size_t kMaxHeld = 4096;
-    // The receive buffer holds this many replies (a thousand printers answering at once).
-    static constexpr std::size_t kQueuedReplies = 1024;
+    // Datagrams one holdWaiting() call takes off the socket at most, so that a sender faster
+    // than the reader cannot keep the call from returning to its caller's deadline.
+    static constexpr std::size_t kHoldBatch = 512;
+    // The receive buffer holds this many replies (thousands of printers answering at once;
+    // the system's limit, net.core.rmem_max, may allow less to a program that is not root).
+    static constexpr std::size_t kQueuedReplies = 4096;
 
     class Owner {
     public:
         virtual ~Owner() = default;
-        // A framed printer reply to a search (the whole datagram) and the sender's address.
-        virtual void onSearchReply(ByteView datagram, uint32_t sender) = 0;
+        // A framed printer reply to a search (the whole datagram), where it came from, and,
+        // when it was held, the clock's time when it was taken off the socket (nothing: it is
+        // handled as it arrives).
+        virtual void onSearchReply(ByteView datagram, const Ipv4Endpoint& sender,
+                                   std::optional<uint64_t> heldSinceMs) = 0;
+        // Printer replies dropped: a framed one that arrived while the held replies were at
+        // their limit (read and dropped), or datagrams the system dropped on the socket for
+        // want of buffer (they came faster than they could be read).
+        virtual void onSearchReplyDropped(std::size_t count) { (void)count; }
     };
 
     CUdpSock(Owner& owner, SharedStatus& status);
@@ -93,6 +111,11 @@ public:
     // For a save: the 12 MAC characters of the printer that must confirm it.
     void setExpectedMac(std::string_view macText);
     std::string expectedMac() const;
+    // For a save: where the printer answered the search from. A save reply from anywhere
+    // else is ignored (nothing: taken from any sender).
+    void setExpectedSender(std::optional<Ipv4Endpoint> sender) { m_expectedSender = sender; }
+    // Save replies ignored because they came from elsewhere.
+    std::size_t ignoredSenders() const { return m_ignoredSenders; }
     void setDestination(const Ipv4Endpoint& to) { m_destination = to; }
     const Ipv4Endpoint& destination() const { return m_destination; }
     int32_t sendLength() const { return m_sendLength; }
@@ -103,17 +126,22 @@ public:
 
     // One waiting datagram (after any held ones), handled by purpose.
     void OnReceive();
-    // Receives what waits without handling it (bounded by kMaxHeld).
-    void holdWaiting();
+    // Receives what waits (at most kHoldBatch datagrams) without handling it: framed replies
+    // are held, up to the hold limit, with `nowMs` as their arrival; the program's own
+    // requests are traced; anything else, and replies past the limit, are dropped.
+    void holdWaiting(uint64_t nowMs = 0);
     // Handles the held datagrams in arrival order.
     void deliverHeld();
     std::size_t heldCount() const { return m_held.size(); }
+    void setHoldLimit(std::size_t limit) { m_holdLimit = limit; }
 
     // The last sender's address in dotted text ("255.255.255.255" until something arrives).
     const std::string& remoteAddress() const { return m_remoteAddress; }
 
 private:
-    void handle(ByteView datagram, uint32_t sender);
+    void handle(ByteView datagram, const Ipv4Endpoint& sender, std::optional<uint64_t> heldSinceMs);
+    // Tells the owner of datagrams the system dropped before `got` (searches only).
+    void noteSystemDrops(const UdpSocket::Received& got);
 
     Owner& m_owner;
     SharedStatus& m_status;
@@ -126,11 +154,17 @@ private:
     Ipv4Endpoint m_destination;
     std::string m_remoteAddress{kDefaultBroadcast};
     std::vector<uint8_t> m_receiveBuffer;
+    std::size_t m_receiveUsed = 0; // bytes of the buffer the last datagram filled
     struct Held {
         Bytes bytes;
-        uint32_t sender;
+        Ipv4Endpoint sender;
+        uint64_t arrivedMs;
     };
     std::deque<Held> m_held;
+    std::size_t m_holdLimit = kMaxHeld;
+    std::optional<Ipv4Endpoint> m_expectedSender;
+    std::size_t m_ignoredSenders = 0;
+    uint32_t m_systemDrops = 0; // the socket's drop count last seen
     std::function<void(int)> m_onClose;
 };
 

@@ -4,10 +4,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "core/trace.h"
@@ -69,6 +71,9 @@ UdpOpen UdpSocket::open(const UdpSocketOptions& options)
     const sockaddr_in local = socketAddress(options.local);
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return fail(UdpOpen::Bind);
     if (::setsockopt(fd.get(), SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0) return fail(UdpOpen::SetBroadcast);
+    // Each datagram then carries the count of those the system dropped before it, so that a
+    // list cut short by a full buffer can say so.
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RXQ_OVFL, &one, sizeof one);
     int value = 0;
     socklen_t len = sizeof value;
     if (::getsockopt(fd.get(), SOL_SOCKET, SO_BROADCAST, &value, &len) != 0) return fail(UdpOpen::GetBroadcast);
@@ -114,11 +119,20 @@ UdpSocket::Received UdpSocket::receive(std::span<uint8_t> buffer)
         return r;
     }
     sockaddr_in from{};
-    socklen_t len = sizeof from;
+    iovec io{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
+    msghdr m{};
     ssize_t n = -1;
     do {
+        m = msghdr{};
+        m.msg_name = &from;
+        m.msg_namelen = sizeof from;
+        m.msg_iov = &io;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
         // MSG_TRUNC: the datagram's own length even when the buffer is shorter.
-        n = ::recvfrom(m_fd.get(), buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &len);
+        n = ::recvmsg(m_fd.get(), &m, MSG_TRUNC);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return r;
@@ -131,6 +145,10 @@ UdpSocket::Received UdpSocket::receive(std::span<uint8_t> buffer)
     r.length = std::min(r.sent, buffer.size());
     r.truncated = r.sent > buffer.size();
     r.sender = ntohl(from.sin_addr.s_addr);
+    r.senderPort = ntohs(from.sin_port);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL && c->cmsg_len >= CMSG_LEN(sizeof(uint32_t)))
+            std::memcpy(&r.dropsBefore, CMSG_DATA(c), sizeof r.dropsBefore);
     return r;
 }
 
@@ -140,13 +158,13 @@ int waitReadable(Clock& clock, std::span<const int> fds, uint64_t deadlineMs)
     p.reserve(fds.size());
     for (int fd : fds) p.push_back({fd, POLLIN, 0});
     for (;;) {
+        const uint64_t now = clock.nowMs();
+        if (now >= deadlineMs) return -1;
         for (auto& x : p) x.revents = 0;
         if (::poll(p.data(), p.size(), 0) > 0) {
             for (std::size_t i = 0; i < p.size(); ++i)
                 if (p[i].revents & (POLLIN | POLLERR)) return static_cast<int>(i);
         }
-        const uint64_t now = clock.nowMs();
-        if (now >= deadlineMs) return -1;
         clock.sleepMs(static_cast<uint32_t>(std::min<uint64_t>(kWaitSliceMs, deadlineMs - now)));
     }
 }

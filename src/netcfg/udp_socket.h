@@ -66,7 +66,12 @@ public:
         std::size_t length = 0; // bytes stored in the buffer
         std::size_t sent = 0;   // the datagram's own length (more than `length` when truncated)
         uint32_t sender = 0;
+        uint16_t senderPort = 0;
         bool truncated = false;
+        // Datagrams the system dropped on this socket for want of buffer before this one was
+        // queued (a running count since the socket was made).
+        uint32_t dropsBefore = 0;
+        Ipv4Endpoint from() const { return {sender, senderPort}; }
     };
     // Takes one waiting datagram into `buffer`; never waits.
     Received receive(std::span<uint8_t> buffer);
@@ -78,7 +83,9 @@ private:
 
 // Waits until one of `fds` has a datagram waiting or the clock reaches `deadlineMs`, sleeping
 // through `clock` in short slices (the GUI repaints meanwhile; virtual time runs in tests).
-// Returns the index in `fds` of a readable descriptor, or -1 at the deadline.
+// Returns the index in `fds` of a readable descriptor, or -1 once the deadline has come,
+// whatever is readable then: a socket that never stops being readable (a flood, a sender
+// faster than the reader) cannot hold a wait past its deadline.
 int waitReadable(Clock& clock, std::span<const int> fds, uint64_t deadlineMs);
 
 } // namespace mst::netcfg

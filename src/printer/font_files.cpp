@@ -77,7 +77,8 @@ struct OpenedFile {
 
 OpenedFile openRegular(const std::string& path)
 {
-    OpenedFile f{FontFileStatus::Ok, {}, UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), 0};
+    // O_NONBLOCK: a FIFO given as the font cannot hold the open; it is refused below.
+    OpenedFile f{FontFileStatus::Ok, {}, UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)), 0};
     if (f.fd.get() < 0) {
         const int err = errno;
         f.status = err == ENOENT ? FontFileStatus::NotFound : FontFileStatus::Unreadable;

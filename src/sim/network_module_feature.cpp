@@ -20,6 +20,7 @@
 #include "netcfg/config_exchange.h"
 #include "netcfg/net_settings.h"
 #include "sim/lan_reach.h"
+#include "sim/module_config.h"
 #include "sim/network_devices.h"
 #include "sim/network_module.h"
 #include "sim/sim_feature.h"
@@ -27,93 +28,11 @@
 namespace mst::sim {
 namespace {
 
-bool parseAddress(const std::string& text, uint32_t& out)
-{
-    const auto a = parseIpv4Number(text);
-    if (a) out = *a;
-    return a.has_value();
-}
-
 bool parseNumber(const std::string& text, unsigned long max, unsigned long& out)
 {
     const auto n = parseUnsigned(text, max, 0);
     if (n) out = static_cast<unsigned long>(*n);
     return n.has_value();
-}
-
-template <std::size_t N>
-bool putText(std::array<uint8_t, N>& field, const std::string& text)
-{
-    if (text.size() > N) return false;
-    field.fill(0);
-    std::memcpy(field.data(), text.data(), text.size());
-    return true;
-}
-
-// "key = value" lines; '#' starts a comment. Errors name the line and key, never a value.
-bool loadModuleConfig(const std::string& path, netcfg::DeviceConfig& c, std::string& error)
-{
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        if (trim(line).empty()) continue;
-        auto eq = line.find('=');
-        std::string key(trim(std::string_view(line).substr(0, eq))),
-            value(eq == std::string::npos ? std::string_view() : trim(std::string_view(line).substr(eq + 1)));
-        unsigned long n = 0;
-        bool ok = eq != std::string::npos;
-        if (!ok) {
-        } else if (key == "product") {
-            ok = parseNumber(value, 0xFFFF, n), c.productCode = static_cast<uint16_t>(n);
-        } else if (key == "product_ext") {
-            ok = parseNumber(value, 0xFFFF, n), c.productCodeExt = static_cast<uint16_t>(n);
-        } else if (key == "ip") {
-            ok = parseAddress(value, c.localIp);
-        } else if (key == "mask") {
-            ok = parseAddress(value, c.subnetMask);
-        } else if (key == "gateway") {
-            ok = parseAddress(value, c.gateway);
-        } else if (key == "dns") {
-            ok = parseAddress(value, c.dnsServer);
-        } else if (key == "options") {
-            ok = parseNumber(value, 0xFFFFFFFF, n), c.options = static_cast<uint32_t>(n);
-        } else if (key == "wifi_flags") {
-            ok = parseNumber(value, 0xFFFFFFFF, n), c.wifiFlags = static_cast<uint32_t>(n);
-        } else if (key == "ssid") {
-            ok = putText(c.ssid, value);
-        } else if (key == "wpa_passphrase") {
-            ok = putText(c.wpaPassphrase, value);
-        } else if (key == "password") {
-            auto hex = fromHex(value);
-            ok = hex && hex->size() == c.password.size();
-            if (ok) std::copy(hex->begin(), hex->end(), c.password.begin());
-        } else if (key.rfind("port", 0) == 0 && key.size() > 6 && key[4] >= '0' && key[4] <= '3' && key[5] == '_') {
-            auto& p = c.ports[static_cast<std::size_t>(key[4] - '0')];
-            std::string what = key.substr(6);
-            p.present = true;
-            if (what == "local_port") {
-                ok = parseNumber(value, 0xFFFF, n), p.setLocalPort(static_cast<uint16_t>(n));
-            } else if (what == "mode") {
-                ok = parseNumber(value, 0xFF, n), p.netSettings[12] = static_cast<uint8_t>(n);
-            } else {
-                ok = false;
-            }
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            error = path + ":" + std::to_string(lineNo) + ": bad or unknown setting '" + key + "'";
-            return false;
-        }
-    }
-    return true;
 }
 
 class NetworkModuleFeature final : public Feature {

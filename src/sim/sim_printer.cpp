@@ -52,6 +52,7 @@ void FrameLog::write(Transport t, ByteView frame, const std::vector<FrameProblem
 void FrameLog::resetStream(Transport t, const std::vector<FrameProblem>& problems)
 {
     m_masks[static_cast<std::size_t>(t)].reset();
+    m_moduleMasks[static_cast<std::size_t>(t)].reset();
     if (!problems.empty()) writeLine(t, nullptr, problems);
 }
 
@@ -60,7 +61,10 @@ void FrameLog::writeLine(Transport t, const ByteView* frame, const std::vector<F
     if (!m_file) return;
     std::string line = "{\"t\":" + std::to_string(monotonicMs() - m_startMs) + ",\"transport\":\"" +
                        std::string(transportName(t)) + "\"";
-    if (frame) line += ",\"hex\":\"" + toHex(m_masks[static_cast<std::size_t>(t)].apply(*frame)) + "\"";
+    if (frame) {
+        const auto i = static_cast<std::size_t>(t);
+        line += ",\"hex\":\"" + toHex(m_moduleMasks[i].apply(m_masks[i].apply(*frame))) + "\"";
+    }
     if (!problems.empty()) {
         line += ",\"problems\":[";
         for (std::size_t i = 0; i < problems.size(); ++i) {

@@ -13,6 +13,7 @@
 
 #include "core/bytes.h"
 #include "sim/event_loop.h"
+#include "sim/module_secret_mask.h"
 #include "sim/pin_mask.h"
 #include "sim/printer_firmware.h"
 
@@ -35,8 +36,9 @@ struct SimPrinterConfig {
 // in milliseconds since the log was opened, and "problems":[{"name":..,"detail":..}] added
 // when the frame departed from the protocol (detail left out when empty). A problem found
 // when a stream ended (a download cut off) has a line of its own without "hex". Flushed per
-// line so that tests can read it while the simulator runs. The characters of a Bluetooth PIN
-// are logged as '*'; a detail never holds a key, guard word or the mask.
+// line so that tests can read it while the simulator runs. The characters of a Bluetooth PIN,
+// and the guard words and keys sent to the Wi-Fi module, are logged as '*'; a detail never
+// holds a key, guard word or the mask.
 class FrameLog {
 public:
     FrameLog() = default;
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<std::FILE, Fclose> m_file;
     uint64_t m_startMs = 0;
     std::array<PinMask, 3> m_masks; // per transport
+    std::array<ModuleSecretMask, 3> m_moduleMasks;
 };
 
 class SimPrinter {

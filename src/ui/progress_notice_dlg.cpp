@@ -134,6 +134,12 @@ void CProgressNoticeDlg::searchTick()
         host().setWaitCursor(false);
         const int32_t total = m_status.listedCount();
         m_status.set(SharedStatus::FoundTotal, total);
+        const std::optional<std::string> note = m_completionNote ? m_completionNote() : std::nullopt;
+        if (note) {
+            view().setText(kMessage, std::string(kSearchDone.in(m_language)) + "\n" + *note);
+            showOk();
+            return;
+        }
         if (total > 0) {
             onOk();
             return;

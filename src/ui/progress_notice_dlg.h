@@ -2,6 +2,10 @@
 // The progress and completion notice (dialog 106). For a search and a printer save it polls
 // the shared status once a second and turns itself into the result; for the other purposes
 // it is a plain notice with an OK button.
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "core/text.h"
 #include "platform/shared_status.h"
 #include "ui/dialog.h"
@@ -27,6 +31,10 @@ public:
     CProgressNoticeDlg(Host& host, SharedStatus& status, UiLanguage language = processUiLanguage());
 
     void setPurpose(NoticePurpose purpose) { m_purpose = purpose; }
+    // A search: asked when the search is complete for a line to add to "Searching Completed
+    // !!!" (devices that answered but are not listed). With a line the notice stays open with
+    // its OK button, so that the operator reads it.
+    void setCompletionNote(std::function<std::optional<std::string>()> note) { m_completionNote = std::move(note); }
     NoticePurpose purpose() const { return m_purpose; }
     int ticks() const { return m_ticks; }
 
@@ -52,6 +60,7 @@ private:
     NoticePurpose m_purpose = NoticePurpose::Search;
     int m_ticks = 0;
     bool m_resultShown = false;
+    std::function<std::optional<std::string>()> m_completionNote;
 };
 
 } // namespace mst::ui

@@ -131,6 +131,9 @@ void CWiFiSettings::onSearch()
 
         auto notice = std::make_unique<CProgressNoticeDlg>(host(), m_status, m_language);
         notice->setPurpose(NoticePurpose::Search);
+        notice->setCompletionNote([network = m_network.get(), lang = m_language] {
+            return netcfg::searchDropNotice(network->drops(), lang);
+        });
         host().showModeless(std::move(notice), this);
 
         // The list empties with the tables behind it, so no position points to a gone entry.

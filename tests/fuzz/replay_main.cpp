@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,11 @@ int replay(int argc, char** argv)
         ++runs;
     }
     // Mutations: flips, truncations, extensions and random blobs, all bounded.
-    for (int i = 0; i < 20000; ++i) {
+    // A target whose every input costs a whole exchange (sockets, virtual seconds of waiting)
+    // asks for fewer with MST_FUZZ_REPLAY_INPUTS.
+    long mutations = 20000;
+    if (const char* n = std::getenv("MST_FUZZ_REPLAY_INPUTS"); n && std::atol(n) > 0) mutations = std::atol(n);
+    for (long i = 0; i < mutations; ++i) {
         std::vector<uint8_t> d = seeds[rng() % seeds.size()];
         switch (rng() % 5) {
         case 0:

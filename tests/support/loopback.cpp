@@ -76,6 +76,14 @@ LoopbackUdp::LoopbackUdp() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0
     if (m_fd && ::bind(m_fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) m_fd.reset();
 }
 
+uint16_t LoopbackUdp::port() const
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (!m_fd || ::getsockname(m_fd.get(), reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+    return ntohs(a.sin_port);
+}
+
 bool LoopbackUdp::send(ByteView datagram, uint16_t port) const
 {
     sockaddr_in to = loopback(port);

@@ -51,6 +51,8 @@ public:
     LoopbackUdp();
     bool ok() const { return m_fd.valid(); }
     bool send(ByteView datagram, uint16_t port) const;
+    // The port it sends from.
+    uint16_t port() const;
     // The next datagram, waiting at most `timeoutMs`.
     std::optional<Datagram> receive(int timeoutMs) const;
 

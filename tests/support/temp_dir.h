@@ -2,6 +2,7 @@
 // A private temporary folder (mode 0700) under TMPDIR or /tmp, removed with everything in
 // it when the owner goes.
 #include <string>
+#include <vector>
 
 #include "core/bytes.h"
 
@@ -19,6 +20,8 @@ public:
     // Writes `content` to NAME in the folder and gives the file's path.
     std::string write(const std::string& name, const std::string& content) const;
     std::string write(const std::string& name, ByteView content) const;
+    // The names in the folder (hidden ones too), sorted.
+    std::vector<std::string> list() const;
 
 private:
     std::string m_path;

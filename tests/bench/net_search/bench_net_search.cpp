@@ -1,9 +1,11 @@
 // The network search against 256 simulated modules and 199 simulated printers on loopback, all
 // answering at once: `mst net search` as a whole process against mst-sim on 127.0.0.2 (its
-// wall time as a ratio to the module exchange's 2-second window), the search's handler in
-// this process (the simulator on a thread of its own, in real time; same ratio, and the CPU
-// the handler's thread used), and the CPU of decoding the modules' replies alone. The goal of
-// both ratios is at most 1.05. The figures are printed in the lines scripts/bench.sh collects.
+// wall time as a ratio to the module exchange's 2-second window); in this process (the
+// simulator on a thread of its own, in real time) the search's handler over the same window,
+// the end of the whole search as `mst net search` runs it (listening until the printers are
+// quiet) over the same window, the CPU the handler's thread used, and the CPU of decoding the
+// modules' replies alone. The goal of every ratio is at most 1.05 (2.1 s). The figures are
+// printed in the lines scripts/bench.sh collects.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -117,7 +119,7 @@ void BM_SearchHandler(benchmark::State& state)
     s.printerPort = devices.printerPort();
     s.modulePort = devices.modulePort();
     NetworkSession session(SystemClock::instance(), *status, watch, p, s);
-    double wallMs = 0, cpuMs = 0;
+    double wallMs = 0, cpuMs = 0, endMs = 0;
     std::size_t modules = 0, printers = 0, runs = 0;
     for (auto _ : state) {
         const double cpu0 = threadCpuMs();
@@ -129,10 +131,12 @@ void BM_SearchHandler(benchmark::State& state)
         if (r.failure != BroadcastFailure::None) {
             state.SkipWithError(r.message.c_str());
             mst::bench::printFigure("search_handler_vs_window", std::nullopt, kWindowGoal);
+            mst::bench::printFigure("search_end_vs_window", std::nullopt, kWindowGoal);
             return;
         }
         session.deliverHeld();
-        watch.pumpReady();
+        listenForPrinters(session, watch, SystemClock::instance());
+        endMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         modules += session.devices().moduleCount();
         printers += session.devices().printerCount();
         ++runs;
@@ -140,10 +144,13 @@ void BM_SearchHandler(benchmark::State& state)
     if (runs == 0) return;
     state.counters["handler_ms"] = wallMs / runs;
     state.counters["window_ratio"] = wallMs / runs / kModuleSearchWindowMs;
+    state.counters["search_end_ms"] = endMs / runs;
+    state.counters["search_end_ratio"] = endMs / runs / kModuleSearchWindowMs;
     state.counters["handler_cpu_ms"] = cpuMs / runs;
     state.counters["modules"] = static_cast<double>(modules) / runs;
     state.counters["printers"] = static_cast<double>(printers) / runs;
     mst::bench::printFigure("search_handler_vs_window", wallMs / runs / kModuleSearchWindowMs, kWindowGoal);
+    mst::bench::printFigure("search_end_vs_window", endMs / runs / kModuleSearchWindowMs, kWindowGoal);
     mst::bench::printFigure("search_handler_cpu_ms", cpuMs / runs, {}, 1);
 }
 BENCHMARK(BM_SearchHandler)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/loopback.h"
 #include "support/programs.h"
 #include "support/temp_dir.h"
 
@@ -23,10 +25,10 @@ namespace {
 
 class NetOnLoopback : public ::testing::Test {
 protected:
-    void startSim(std::vector<std::string> extra = {})
+    void startSim(std::vector<std::string> extra = {}, const std::string& modules = "2")
     {
         std::vector<std::string> args{"--netprn-udp", "127.0.0.2:0", "--netprn-count", "2",
-                                      "--netmod-udp", "127.0.0.2:0", "--netmod-count", "2"};
+                                      "--netmod-udp", "127.0.0.2:0", "--netmod-count", modules};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(m_sim.start(programPath("mst-sim"), args));
         for (const char* prefix : {"netmod: listening 127.0.0.2:", "netprn: listening 127.0.0.2:"}) {
@@ -90,7 +92,11 @@ TEST_F(NetOnLoopback, SearchListsModulesByMacThenPrinters)
     ASSERT_EQ(j.at("printers").size(), 2u);
     EXPECT_EQ(j["printers"][0].at("settings").at("ssid"), "SimPrinter-1");
     EXPECT_EQ(j["printers"][1].at("settings").at("wpaKey"), "(24 bytes)");
-    EXPECT_GE(j.at("elapsedMs").get<int>(), 3500);
+    EXPECT_EQ(j.at("dropped"), (json{{"modules", 0}, {"printers", 0}}));
+    // Every printer answered at once: the search ends with the module window (about 2 s), not
+    // with a wait of 1.5 s after it (3.5 s at least).
+    EXPECT_GE(j.at("elapsedMs").get<int>(), 2000);
+    EXPECT_LT(j.at("elapsedMs").get<int>(), 3500);
 
     const RunResult text = mst({"net", "search"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
@@ -102,8 +108,9 @@ TEST_F(NetOnLoopback, ModuleSaveWithAKeyFromTheSecretsFile)
 {
     startSim();
     const std::string secrets = m_dir.write("secrets", "wep2=abcde\nwpa=Never-On-Screen-42\n");
-    const RunResult r = mst({"--json", "net", "save", "--mac", "00:30:F9:00:00:02", "--encryption", "wep64",
-                             "--key-id", "2", "--key-format", "ascii", "--channel", "3", "--secrets-file", secrets},
+    // The module answered from 127.0.0.2, the address a save starts from: --ip gives its own.
+    const RunResult r = mst({"--json", "net", "save", "--mac", "00:30:F9:00:00:02", "--ip", "10.1.0.2", "--encryption",
+                             "wep64", "--key-id", "2", "--key-format", "ascii", "--channel", "3", "--secrets-file", secrets},
                             "", {{"MST_TRACE", "2"}});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     const json saved = json::parse(r.out);
@@ -129,9 +136,13 @@ TEST_F(NetOnLoopback, EveryFailureHasItsMessageAndExitCode)
         int code;
         std::string message;
     } cases[] = {
-        {{"--json", "net", "save", "--mac", "00:30:F9:00:00:01", "--ssid", "X"}, 8, "Password mismatch error occured."},
-        {{"--json", "--lang", "ko", "net", "save", "--mac", "0030F9000001"}, 8, "Password가 일기하지 않는 에러 발생."},
+        {{"--json", "net", "save", "--mac", "00:30:F9:00:00:01", "--ip", "10.1.0.1", "--ssid", "X"}, 8,
+         "Password mismatch error occured."},
+        {{"--json", "--lang", "ko", "net", "save", "--mac", "0030F9000001", "--ip", "10.1.0.1"}, 8,
+         "Password가 일기하지 않는 에러 발생."},
         {{"--json", "net", "save", "--mac", "00:30:F9:00:00:01", "--ip", "127.0.0.1"}, 2, "Wrong Local IP address."},
+        // Without --ip a module save starts from where the module answered: here loopback.
+        {{"--json", "net", "save", "--mac", "00:30:F9:00:00:01"}, 2, "Wrong Local IP address."},
         {{"--json", "net", "save", "--mac", "00:1B:0A:00:00:02", "--encryption", "wep64", "--key-id", "1"}, 2,
          "Key1 Length is not matched"},
         {{"--json", "net", "save", "--mac", "00:1B:0A:00:00:02"}, 5, "Save Error !!!"},
@@ -202,6 +213,73 @@ TEST_F(NetOnLoopback, OptionValuesAndSecretsAreRefusedBeforeAnySearch)
     }
     // A mask of leading ones is taken (the search then finds nobody).
     EXPECT_EQ(mst({"net", "save", "--mac", "00:30:F9:00:00:01", "--netmask", "255.255.254.0"}).exitCode, 5);
+}
+
+TEST_F(NetOnLoopback, AFloodOnThePrinterPortDuringTheWindowEndsOnTime)
+{
+    // 100,000 datagrams reach mst's printer port during the module window (from 127.0.0.1,
+    // where the simulator does not listen). The search ends within its bound, uses bounded
+    // CPU, and lists the real devices.
+    startSim();
+    ChildProcess search;
+    std::vector<std::string> args{"--json", "net", "search", "--broadcast", "127.0.0.2", "--printer-port", m_printerPort,
+                                  "--module-port", m_modulePort};
+    ASSERT_TRUE(search.start(programPath("mst"), args));
+    mst::test::LoopbackUdp flooder;
+    const auto port = static_cast<uint16_t>(std::stoi(m_printerPort));
+    // Spread over about 1.6 s: in batches, with a pause between them.
+    for (int batch = 0; batch < 100; ++batch) {
+        for (int i = 0; i < 1000; ++i) flooder.send(Bytes{0x41}, port);
+        ::usleep(16000);
+    }
+    const RunResult r = search.finish(30000);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Generous bounds: the search's own is the window, the wait and 10 s; a spin never ends.
+    EXPECT_LT(r.wallSeconds, 15.0);
+    EXPECT_LT(r.cpuSeconds, 6.0);
+    const json j = json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out;
+    EXPECT_EQ(j.at("modules").size(), 2u);
+    EXPECT_EQ(j.at("printers").size(), 2u);
+}
+
+TEST_F(NetOnLoopback, ModulesPastTheTableAreCountedInJsonAndText)
+{
+    startSim({}, "260");
+    const json j = search();
+    EXPECT_EQ(j.at("modules").size(), 256u);
+    EXPECT_EQ(j.at("dropped"), (json{{"modules", 4}, {"printers", 0}}));
+    const RunResult text = mst({"net", "search"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("not listed: 4 more module(s) and 0 more printer reply(ies) answered (at most 256 modules "
+                            "and 65536 printers are listed)"),
+              std::string::npos)
+        << text.out;
+}
+
+TEST_F(NetOnLoopback, DeviceTextsAreEscapedInTheTextOutput)
+{
+    // A module whose SSID would retitle the terminal and print a line of its own.
+    const std::string config = m_dir.write("module.conf", "ssid = \x1B]0;owned\x07\x1B[2K\rprinter  fake\n");
+    startSim({"--netmod-config", config});
+    const RunResult text = mst({"net", "search"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(text.out.find('\x07'), std::string::npos);
+    EXPECT_NE(text.out.find("SSID \"\\x1B]0;owned\\x07\\x1B[2K\\x0Dprinter  fake\""), std::string::npos) << text.out;
+    // JSON carries the bytes, escaped as JSON escapes them.
+    const json j = search();
+    EXPECT_EQ(j["modules"][0]["settings"]["ssid"], "\x1B]0;owned\x07\x1B[2K\rprinter  fake");
+}
+
+TEST_F(NetOnLoopback, WaitListensLongerForSlowPrinters)
+{
+    startSim();
+    const RunResult r = mst({"--json", "net", "search", "--wait", "4000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GE(json::parse(r.out).at("elapsedMs").get<int>(), 4000);
+    const RunResult tooLong = mst({"net", "search", "--wait", "60001"});
+    EXPECT_EQ(tooLong.exitCode, 2) << tooLong.err;
 }
 
 TEST(SimReach, NetworkDevicesAnswerBeyondThisMachineOnlyWhenAsked)

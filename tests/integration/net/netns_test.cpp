@@ -128,7 +128,11 @@ TEST_F(NetworkNamespace, EveryModuleAndPrinterThatAnswersIsListedInTheWindowsOrd
     for (const auto& p : printers) macs.insert(p.at("mac").get<std::string>());
     EXPECT_EQ(macs.size(), static_cast<std::size_t>(kPrinters));
     for (int i = 1; i <= kPrinters; ++i) EXPECT_TRUE(macs.count(macText("00:1B:0A", i))) << i;
-    EXPECT_GE(found.at("elapsedMs").get<int>(), 3500);
+    // Every printer answered at once: the search ends with the module window (2 s), not with a
+    // 1.5 s wait after it (3.5 s at least).
+    EXPECT_GE(found.at("elapsedMs").get<int>(), 2000);
+    EXPECT_LT(found.at("elapsedMs").get<int>(), 3500);
+    EXPECT_EQ(found.at("dropped"), (json{{"modules", 0}, {"printers", 0}}));
     // Secrets are masked.
     EXPECT_EQ(printers[0].at("settings").at("wpaKey").get<std::string>().front(), '(');
     EXPECT_EQ(out(1).find("passphrase\""), std::string::npos);
@@ -150,6 +154,8 @@ TEST_F(NetworkNamespace, EveryModuleAndPrinterThatAnswersIsListedInTheWindowsOrd
     ASSERT_EQ(again.at("modules").size(), static_cast<std::size_t>(kModules));
     const auto& saved = again.at("modules")[0x7F].at("settings");
     EXPECT_EQ(saved.at("ssid"), "Warehouse");
+    // The save started from where the module answered, as the window fills its IP box.
+    EXPECT_EQ(saved.at("localIp"), "10.77.0.2");
     EXPECT_EQ(saved.at("wifiFlags").get<uint32_t>() >> 4 & 0x0F, 11u);
     bool printerSaved = false;
     for (const auto& p : again.at("printers"))

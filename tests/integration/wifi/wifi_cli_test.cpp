@@ -118,6 +118,16 @@ std::optional<Bytes> writtenRecord(const std::string& receivedHex)
     return std::nullopt;
 }
 
+// A record as the simulator's frame log shows it: the bytes of the keys (KEY1..KEY4), the
+// WPA key and the EAP password that are not zero filler are masked.
+Bytes asLogged(Bytes record)
+{
+    for (const auto& [at, length] : {std::pair{87, 104}, std::pair{193, 64}, std::pair{369, 64}})
+        for (int i = at; i < at + length; ++i)
+            if (record[static_cast<std::size_t>(i)] != 0) record[static_cast<std::size_t>(i)] = '*';
+    return record;
+}
+
 std::string differences(const Bytes& got, const Bytes& want)
 {
     std::string s;
@@ -248,7 +258,9 @@ TEST(WifiRecordModule, GetSetAndReadBack)
     put(want, 670, "11 "); // the channel box's text, left-aligned
     const auto written = writtenRecord(sim.receivedHex("serial"));
     ASSERT_TRUE(written) << "no record written";
+    want = asLogged(want);
     EXPECT_EQ(*written, want) << differences(*written, want);
+    EXPECT_EQ(std::string(written->begin() + 193, written->begin() + 193 + 28), std::string(28, '*'));
 
     const RunResult back = sim.mst({"--json", "wifi", "get"});
     ASSERT_EQ(back.exitCode, 0) << back.err;
@@ -278,6 +290,7 @@ TEST(WifiRecordModule, FromJsonChangesOnlyWhatDiffers)
     put(want, 14, "Renamed\r\n" + std::string(25, ' '));
     const auto written = writtenRecord(sim.receivedHex("serial"));
     ASSERT_TRUE(written);
+    want = asLogged(want);
     EXPECT_EQ(*written, want) << differences(*written, want);
 }
 
@@ -300,6 +313,7 @@ TEST(WifiRecordModule, IncEscapesAndTakesACountryChannel)
     put(want, 674, "KR");
     const auto written = writtenRecord(sim.receivedHex("serial"));
     ASSERT_TRUE(written);
+    want = asLogged(want);
     EXPECT_EQ(*written, want) << differences(*written, want);
 
     const json back = parsed(sim.mst({"--json", "wifi", "get"}));
@@ -557,6 +571,61 @@ TEST(WifiElementModule, SilentMidSaveStoresNothingAndLeavesThePrinterUsable)
     EXPECT_TRUE(holdsBytes(sim.receivedHex("serial"), "1B5B4D00"));
     const RunResult probe = sim.mst({"probe"});
     EXPECT_EQ(probe.exitCode, 0) << probe.err;
+}
+
+// ---- The frame log
+
+TEST(WifiFrameLog, AFullSaveLeavesNoSecretInTheLog)
+{
+    // Every secret a save sends the module: WEP keys, the WPA passphrase (and for an element
+    // module its PSK), and the guard words of the flash write. The simulator logs every frame
+    // it receives, with those bytes masked as the Bluetooth PIN is.
+    const std::string wep1 = "ZqWepOne00001", wep2 = "ZqWepTwo00002";
+    const ProtocolSettings p = protocolSettings();
+    char guards[3][16];
+    std::snprintf(guards[0], sizeof guards[0], "u %04X %04X", p.unlockGuard[0], p.unlockGuard[1]);
+    std::snprintf(guards[1], sizeof guards[1], "l %04X", p.loadGuard);
+    std::snprintf(guards[2], sizeof guards[2], "f %04X", p.flashWriteGuard);
+    wifi::WpaPsk psk{};
+    wifi::DeriveWpaPsk(psk, bytesOf(kPassphrase), bytesOf("MST-SIM"));
+    for (const char* kind : {"element", "quatech"}) {
+        SCOPED_TRACE(kind);
+        SimPrinter sim;
+        ASSERT_TRUE(sim.start(Via::Serial, {"--wifi-module", kind}));
+        const RunResult wep = sim.mst({"wifi", "set", "--encryption", "wep128", "--key-id", "2", "--key-format", "ascii",
+                                       "--secrets-file", "-"},
+                                      // An element module takes the key in use only.
+                                      (std::string(kind) == "element" ? "" : "wep1=" + wep1 + "\n") + "wep2=" + wep2 + "\n",
+                                      kTrace);
+        ASSERT_EQ(wep.exitCode, 0) << wep.err;
+        const RunResult wpa = sim.mst({"wifi", "set", "--encryption", "wpa", "--wpa", "wpa2-psk", "--secrets-file", "-"},
+                                      "wpa=" + kPassphrase + "\n", kTrace);
+        ASSERT_EQ(wpa.exitCode, 0) << wpa.err;
+
+        const std::string log = sim.logText();
+        const Bytes received = fromHexText(sim.receivedHex("serial"));
+        const std::string bytes(received.begin(), received.end());
+        const bool element = std::string(kind) == "element";
+        ASSERT_NE(bytes.find(element ? "\x1B[D" : "\x1B[\x02" "00000\r\n"), std::string::npos) << "nothing written was logged";
+        for (const std::string& secret : {wep1, wep2, kPassphrase}) {
+            // As text (a record's field), as the module's element hexadecimal, and as the
+            // log's own hexadecimal.
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
+            const Bytes b = bytesOf(secret);
+            EXPECT_EQ(bytes.find(spacedHex(Bytes(b.begin(), b.begin() + 6)).substr(0, 17)), std::string::npos) << secret;
+            EXPECT_EQ(log.find(hexOf(secret)), std::string::npos) << secret;
+        }
+        EXPECT_EQ(bytes.find(spacedHex(Bytes(psk.begin(), psk.begin() + 6)).substr(0, 17)), std::string::npos);
+        for (const char* g : guards) EXPECT_EQ(bytes.find(g), std::string::npos) << g;
+        // What is not secret is logged as sent.
+        if (element) {
+            EXPECT_NE(bytes.find("w 09 00 "), std::string::npos);
+            EXPECT_NE(bytes.find("w 09 02 ***"), std::string::npos);
+            EXPECT_NE(bytes.find("u *********\r"), std::string::npos);
+        } else {
+            EXPECT_NE(bytes.find("MST-SIM"), std::string::npos);
+        }
+    }
 }
 
 // ---- The country table

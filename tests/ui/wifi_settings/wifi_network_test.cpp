@@ -199,6 +199,23 @@ TEST(WifiNetworkSearch, NothingAnswersTheListStaysEmptyAndTheNoticeSaysSo)
     EXPECT_TRUE(notice.isVisible(IDOK));
 }
 
+TEST(WifiNetworkSearch, MoreModulesThanTheTableHoldsAreSaidInTheNotice)
+{
+    NetworkRig rig;
+    for (int i = 0; i < 258; ++i)
+        rig.addModule({0x00, 0x30, 0xF9, 0x00, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)});
+    ASSERT_TRUE(rig.search());
+    EXPECT_EQ(rig.view->items(W::kDeviceList).size(), 256u);
+    // The notice does not close itself: it says how many more answered, until OK.
+    rig.host.advance(3000);
+    ASSERT_EQ(rig.host.openModeless().size(), 1u);
+    const auto& notice = *rig.notices()[0]->view;
+    EXPECT_EQ(notice.text(CProgressNoticeDlg::kMessage),
+              "Searching Completed !!!\n2 more devices answered than the list holds.");
+    EXPECT_TRUE(notice.isVisible(IDOK));
+    EXPECT_EQ(rig.status->foundTotal(), 256);
+}
+
 TEST(WifiNetworkSearch, LatePrinterReplyIsAppendedAndPositionZeroSelectedAgain)
 {
     NetworkRig rig;

@@ -143,52 +143,67 @@ TEST_F(AcceptReplyTest, BadDatagramsAreDroppedWhole)
     }
 }
 
-TEST_F(AcceptReplyTest, TableHoldsAtMost256Modules)
+TEST_F(AcceptReplyTest, TableHoldsAtMost256ModulesAndCountsTheRestOnce)
 {
     auto ex = search();
-    for (int i = 0; i < 300; ++i) {
-        ReplyFields r;
-        r.mac = {0x02, 0, 0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
-        AcceptReply(ex, kSender, makeReply(r, s), s);
+    std::size_t overflow = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            ReplyFields r;
+            r.mac = {0x02, 0, 0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+            if (AcceptReply(ex, kSender, makeReply(r, s), s) == AcceptResult::Overflow) ++overflow;
+        }
     }
     EXPECT_EQ(ex.modules.size(), kMaxModules);
     EXPECT_EQ(stored.size(), kMaxModules);
+    // Every module answers twice; each past the table is counted once.
+    EXPECT_EQ(overflow, 300u - kMaxModules);
+    EXPECT_EQ(ex.overflow.size(), 300u - kMaxModules);
 }
 
-TEST_F(AcceptReplyTest, WriteRepliesComeFromTheTarget)
+TEST_F(AcceptReplyTest, WriteRepliesComeOnlyFromWhereTheModuleAnsweredTheSearch)
 {
+    // Anyone on the LAN can send a header with the target's MAC: a reply is taken only from
+    // the address and port the module answered the search from.
+    constexpr uint32_t kModule = 0x0A000005;
+    constexpr uint16_t kPort = 50005;
     struct Case {
         const char* what;
         Mac replyMac;
         uint8_t flags;
         uint32_t sender;
+        uint16_t port;
         uint8_t command;
         bool accepted, stored;
     };
     const Case cases[] = {
-        {"target MAC", kMacA, 0x80, kSender, 3, true, true},
-        {"other MAC", kMacB, 0x80, kSender, 3, false, false},
-        {"other MAC, bit 1, stored reply address", kMacB, 0x82, 0x0A000005, 3, true, false},
-        {"other MAC, bit 1, other address", kMacB, 0x82, kSender, 3, false, false},
-        {"target MAC, command 2", kMacA, 0x80, kSender, 2, true, true},
-        {"target MAC, command 4", kMacA, 0x80, kSender, 4, true, true},
-        {"target MAC, command 5: not stored", kMacA, 0x80, kSender, 5, true, false},
+        {"target MAC", kMacA, 0x80, kModule, kPort, 3, true, true},
+        {"target MAC from another host", kMacA, 0x80, kSender, kPort, 3, false, false},
+        {"target MAC from another port", kMacA, 0x80, kModule, kPort + 1, 3, false, false},
+        {"other MAC", kMacB, 0x80, kModule, kPort, 3, false, false},
+        {"other MAC, bit 1", kMacB, 0x82, kModule, kPort, 3, true, false},
+        {"other MAC, bit 1, other address", kMacB, 0x82, kSender, kPort, 3, false, false},
+        {"target MAC, command 2", kMacA, 0x80, kModule, kPort, 2, true, true},
+        {"target MAC, command 4", kMacA, 0x80, kModule, kPort, 4, true, true},
+        {"target MAC, command 5: not stored", kMacA, 0x80, kModule, kPort, 5, true, false},
     };
     for (const auto& c : cases) {
         stored.clear();
-        auto ex = write(kMacA, 0x0A000005);
+        auto ex = write(kMacA, kModule);
+        ex.request.replyPort = kPort;
         ReplyFields r;
         r.mac = c.replyMac;
         r.flags = c.flags;
         r.command = c.command;
         r.status = 2;
-        EXPECT_EQ(AcceptReply(ex, c.sender, makeReply(r, s), s) == AcceptResult::Accepted, c.accepted) << c.what;
+        EXPECT_EQ(AcceptReply(ex, c.sender, makeReply(r, s), s, c.port) == AcceptResult::Accepted, c.accepted) << c.what;
         EXPECT_EQ(ex.replyReceived, c.accepted) << c.what;
         EXPECT_EQ(stored.size(), c.stored ? 1u : 0u) << c.what;
         if (c.accepted) {
             ASSERT_EQ(ex.modules.size(), 1u);
             EXPECT_EQ(ex.modules[0].header.status(), 2);
             EXPECT_EQ(ex.modules[0].config.replyAddress, c.sender);
+            EXPECT_EQ(ex.modules[0].config.replyPort, c.port);
         }
     }
 }

@@ -3,11 +3,16 @@
 // the 512-byte save datagram and the confirmation by MAC.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <string>
 
 #include "loopback_network.h"
 #include "netcfg/module_write.h"
 #include "netcfg/net_texts.h"
+#include "support/loopback.h"
 #include "support/trace_capture.h"
 
 using namespace mst;
@@ -184,6 +189,36 @@ TEST_F(NetworkSave, WithoutAStoredStreamOrAnAnswer)
     EXPECT_GE(clock.nowMs() - start, 3000u);
     EXPECT_LE(clock.nowMs() - start, 3020u);
     (void)m;
+}
+
+TEST_F(NetworkSave, AForgedModuleConfirmationFromElsewhereIsIgnored)
+{
+    addModule(kMac1);
+    searchNow();
+    const DeviceConfig record = session->devices().module(0).config;
+    // The module has gone quiet; a host on the LAN answers every write request with a bare
+    // header naming the module, from another port.
+    modules.modules.clear();
+    mst::test::LoopbackUdp forger;
+    clock.setOnAdvance([&](uint64_t) {
+        uint8_t buf[2048];
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        while (::recvfrom(modules.socket.fd(), buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len) > 0) {
+            ConfigHeader h = makeRequestHeader(ConfigCommand::Write, kMac1);
+            h.bytes[header::kFlags] = header::kReplyFlag;
+            forger.send(ByteView(h.bytes.data(), h.bytes.size()), ntohs(from.sin_port));
+        }
+    });
+    mst::test::TraceCapture traces;
+    const ModuleSaveResult r = session->saveModule(0, valuesFor(record));
+    EXPECT_EQ(r.write.code, ModuleWriteCode::NoResponse);
+    EXPECT_EQ(r.message, "No response from selected ezTCP.");
+    bool traced = false;
+    for (const auto& line : traces.lines)
+        traced = traced || line.find(":" + std::to_string(forger.port()) + " ignored: not where the module answered") !=
+                               std::string::npos;
+    EXPECT_TRUE(traced);
 }
 
 TEST_F(NetworkSave, PrinterSaveSendsTheRecordAndIsConfirmedByItsMac)

@@ -2,11 +2,13 @@
 // modules, on virtual time: the device list's order, duplicates, late replies, the counters.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "loopback_network.h"
 #include "netcfg/broadcast_frame.h"
+#include "support/child_process.h"
 #include "support/loopback.h"
 
 using namespace mst;
@@ -164,6 +166,127 @@ TEST_F(NetworkSearch, PrinterRepliesAreNotLostToAFullReceiveBuffer)
     watch.pumpReady();
     EXPECT_EQ(session->devices().size(), 301u);
     EXPECT_EQ(session->devices().listText(300), "00:1B:0A:00:01:2C");
+}
+
+// A simulated printer's framed reply, for a peer that answers when the test says.
+Bytes printerReply(unsigned number)
+{
+    Bytes d(kFrameSize, 0);
+    d[0] = kFrameStx;
+    const auto record = sim::simulatedPrinterRecord(number);
+    std::copy(record.bytes().begin(), record.bytes().end(), d.begin() + 1);
+    d[1021] = 0x0D;
+    d[1022] = 0x0A;
+    d[1023] = 0x03;
+    return d;
+}
+
+TEST_F(NetworkSearch, AFloodOnThePrinterPortEndsWithTheWindow)
+{
+    // 100,000 datagrams reach the printer port during the module window, faster than they are
+    // read. The search still ends with its window, and the real devices are listed. (Run in a
+    // child, so that a search that never ends fails the test instead of hanging it.)
+    addPrinter(1);
+    addModule(kMac1);
+    const mst::test::RunResult child = mst::test::runInChild(
+        [&] {
+            mst::test::LoopbackUdp flooder;
+            std::size_t sent = 0;
+            clock.setOnAdvance([&](uint64_t) {
+                if (auto* s = session->printerSocket(); s && s->isOpen())
+                    for (int i = 0; i < 2000 && sent < 100000; ++i, ++sent) flooder.send(Bytes{0x41}, s->localPort());
+                printers.pump();
+                modules.pump();
+            });
+            const uint64_t start = clock.nowMs();
+            const SearchResult r = session->search();
+            const uint64_t windowMs = clock.nowMs() - start;
+            session->deliverHeld();
+            const uint64_t end = listenForPrinters(*session, watch, clock);
+            clock.setOnAdvance({});
+            return std::to_string(r.failure == BroadcastFailure::None) + " " + std::to_string(windowMs) + " " +
+                   std::to_string(end - start) + " " + std::to_string(sent) + " " + listTexts(session->devices()).at(0) +
+                   " " + listTexts(session->devices()).back();
+        },
+        40000);
+    ASSERT_EQ(child.exitCode, 0) << "the search did not end: " << child.err;
+    // Reading and dropping 100,000 datagrams is work, but bounded: no spinning on a socket
+    // that stays readable (generous, for sanitizer builds on a loaded machine).
+    EXPECT_LT(child.cpuSeconds, 15.0);
+    unsigned ok = 0, sent = 0;
+    uint64_t windowMs = 0, totalMs = 0;
+    char first[32] = {}, last[32] = {};
+    ASSERT_EQ(std::sscanf(child.out.c_str(), "%u %lu %lu %u %31s %31s", &ok, &windowMs, &totalMs, &sent, first, last), 6)
+        << child.out;
+    EXPECT_EQ(ok, 1u);
+    EXPECT_LE(windowMs, 2020u);
+    EXPECT_LE(totalMs, 2020u + kPrinterQuietMs);
+    EXPECT_EQ(sent, 100000u);
+    EXPECT_STREQ(first, "00:30:F9:00:00:01");
+    EXPECT_STREQ(last, "00:1B:0A:00:00:01");
+}
+
+TEST_F(NetworkSearch, DevicesPastTheListsAreCountedAndSaidOnce)
+{
+    session->setPrinterLimit(3);
+    for (unsigned i = 1; i <= 5; ++i) addPrinter(i);
+    for (int i = 0; i < 258; ++i) addModule({0x00, 0x30, 0xF9, 0x00, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)});
+    ASSERT_EQ(session->search().failure, BroadcastFailure::None);
+    session->deliverHeld();
+    watch.pumpReady();
+    EXPECT_EQ(session->devices().moduleCount(), kMaxModules);
+    EXPECT_EQ(session->devices().printerCount(), 3u);
+    // Each module answered both requests: the two past the table are counted once each.
+    EXPECT_EQ(session->drops().modules, 2u);
+    EXPECT_EQ(session->drops().printers, 2u);
+    EXPECT_EQ(searchDropNotice(session->drops(), UiLanguage::English), "4 more devices answered than the list holds.");
+    EXPECT_EQ(searchDropNotice(SearchDrops{}, UiLanguage::English), std::nullopt);
+    // A new search counts afresh.
+    modules.modules.erase(modules.modules.begin() + 1, modules.modules.end());
+    printers.printers.erase(printers.printers.begin() + 1, printers.printers.end());
+    ASSERT_EQ(session->search().failure, BroadcastFailure::None);
+    EXPECT_EQ(session->drops().total(), 0u);
+}
+
+TEST_F(NetworkSearch, ListeningEndsWhenThePrintersHaveBeenQuietSinceTheirLastArrival)
+{
+    addPrinter(1); // answers at once
+    mst::test::LoopbackUdp late;
+    const uint64_t start = clock.nowMs();
+    std::vector<uint64_t> sendAt{start + 1900, start + 3000};
+    clock.setOnAdvance([&](uint64_t now) {
+        printers.pump();
+        modules.pump();
+        if (!sendAt.empty() && now >= sendAt.front()) {
+            late.send(printerReply(50 + static_cast<unsigned>(sendAt.size())), session->printerSocket()->localPort());
+            sendAt.erase(sendAt.begin());
+        }
+    });
+    ASSERT_EQ(session->search().failure, BroadcastFailure::None);
+    session->deliverHeld();
+    const uint64_t end = listenForPrinters(*session, watch, clock);
+    // The reply held at 1.9 s counts from when it arrived, not from when it was handled after
+    // the window; the one at 3 s, heard while listening, moves the end 1.5 s past it.
+    EXPECT_GE(end - start, 3000u + kPrinterQuietMs);
+    EXPECT_LE(end - start, 3000u + kPrinterQuietMs + 10);
+    EXPECT_EQ(session->devices().printerCount(), 3u);
+    EXPECT_GE(session->lastPrinterReplyMs() - start, 3000u);
+
+    // With every printer answering at once, the search ends with the module window.
+    clock.setOnAdvance([&](uint64_t) {
+        printers.pump();
+        modules.pump();
+    });
+    const uint64_t again = clock.nowMs();
+    ASSERT_EQ(session->search().failure, BroadcastFailure::None);
+    session->deliverHeld();
+    EXPECT_LE(listenForPrinters(*session, watch, clock) - again, 2020u);
+    EXPECT_EQ(session->devices().printerCount(), 1u);
+    // A longer wait listens longer, though nothing more answers.
+    ASSERT_EQ(session->search().failure, BroadcastFailure::None);
+    session->deliverHeld();
+    const uint64_t third = session->searchSentMs();
+    EXPECT_GE(listenForPrinters(*session, watch, clock, 5000) - third, 5000u);
 }
 
 TEST_F(NetworkSearch, SocketFailureIsReportedWithItsMessage)

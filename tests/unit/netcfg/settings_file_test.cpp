@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "netcfg/result_log.h"
 #include "netcfg/settings_file.h"
@@ -156,6 +158,52 @@ TEST(SettingsFile, AValueIsOneLine)
     EXPECT_EQ(setProfileString("[S]\nK=1\n[T]\nK=2\n", "s", "k", "3"), "[S]\nk=3\n[T]\nK=2\n");
 }
 
+TEST(SettingsFile, EachLineKeepsItsOwnEnding)
+{
+    struct Case {
+        const char* what;
+        std::string before, after;
+    } cases[] = {
+        {"one CRLF line among LF lines", "[A]\r\nx=1\n[WiFiInfo]\nSSID=old\nK=1\n", "[A]\r\nx=1\n[WiFiInfo]\nSSID=new\nK=1\n"},
+        {"a new key ends as the line before it", "[WiFiInfo]\nK=1\r\n[B]\n", "[WiFiInfo]\nK=1\r\nSSID=new\r\n[B]\n"},
+        {"a last line without ending gets one", "[WiFiInfo]\r\nK=1", "[WiFiInfo]\r\nK=1\r\nSSID=new\r\n"},
+        {"a new section after a last line without ending", "[A]\r\nx=1", "[A]\r\nx=1\r\n[WiFiInfo]\r\nSSID=new\r\n"},
+        {"nothing but a line without ending", "x=1", "x=1\n[WiFiInfo]\nSSID=new\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(setProfileString(c.before, "WiFiInfo", "SSID", "new"), c.after) << c.what;
+}
+
+TEST(SettingsFile, WrittenBesideAndRenamedOverKeepingItsMode)
+{
+    mst::test::TempDir dir;
+    const std::string path = dir.write("QX_WIFI.ini", "[WiFiInfo]\r\nSSID=old\r\n; kept\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_EQ(updateSettingsFile(path, wifi::ModuleKind::Quatech, values()), SettingsFileUpdate::Written);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(after.st_ino, before.st_ino); // a new file took the name
+    const std::string text = readFile(path);
+    EXPECT_EQ(text.rfind("[WiFiInfo]\r\nSSID=Dock\r\n; kept\n", 0), 0u) << text;
+    // Nothing is left beside it.
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"QX_WIFI.ini"}));
+}
+
+TEST(SettingsFile, APlantedSymlinkIsNeitherReadNorWrittenThrough)
+{
+    mst::test::TempDir dir;
+    const std::string victim = dir.write("victim", "[WiFiInfo]\nSSID=mine\n");
+    const std::string path = dir.path() + "/QX_WIFI.ini";
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+    EXPECT_EQ(updateSettingsFile(path, wifi::ModuleKind::Quatech, values()), SettingsFileUpdate::NoFile);
+    EXPECT_EQ(readFile(victim), "[WiFiInfo]\nSSID=mine\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 wifi::WifiSettings recordWithSecrets()
 {
     Bytes b(wifi::WifiSettings::kSize);
@@ -190,6 +238,33 @@ TEST(ResultLog, The1013BytesSentWithTheSecretsZeroed)
     for (const auto& line : traces.lines)
         for (const char* secret : {"1234567890", "ABCDEF1234", "Kite-Harbor", "Gl4ssD00r"})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST(ResultLog, APlantedSymlinkIsReplacedNotFollowed)
+{
+    mst::test::TempDir dir;
+    const std::string victim = dir.write("victim", "precious");
+    const std::string path = dir.path() + "/result.out";
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+    const ResultLog log = writeResultLog(path, recordWithSecrets());
+    ASSERT_EQ(log.status, ResultLogWrite::Written);
+    EXPECT_EQ(readFile(victim), "precious");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 1013);
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"result.out", "victim"}));
+}
+
+TEST(ResultLog, ReadBackOfAShortOrLongFile)
+{
+    const Bytes shortFile{'2', '1', 'A'};
+    const wifi::WifiSettings a = resultLogRecord(shortFile);
+    EXPECT_EQ(a.raw(wifi::field::Version), "21");
+    EXPECT_EQ(a.bytes()[2], 'A');
+    EXPECT_EQ(a.bytes()[3], 0);
+    Bytes longFile(2000, 'x');
+    EXPECT_EQ(resultLogRecord(longFile).view().size(), 1013u);
 }
 
 TEST(ResultLog, AFolderThatCannotTakeItGivesTheMessage)

@@ -2,6 +2,8 @@
 // sent, what is recognised, the save confirmation, the traces, the failures.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -85,11 +87,13 @@ protected:
         sock.setDestination({kLoopback, 0});
     }
 
-    void onSearchReply(ByteView datagram, uint32_t sender) override
+    void onSearchReply(ByteView datagram, const Ipv4Endpoint& sender, std::optional<uint64_t> heldSinceMs) override
     {
         replies.emplace_back(datagram.begin(), datagram.end());
-        senders.push_back(sender);
+        senders.push_back(sender.address);
+        heldSince.push_back(heldSinceMs);
     }
+    void onSearchReplyDropped(std::size_t count) override { dropped += count; }
 
     // Sends to the socket and lets it handle what arrived.
     void deliver(ByteView d)
@@ -103,6 +107,8 @@ protected:
     mst::test::LoopbackUdp peer;
     std::vector<Bytes> replies;
     std::vector<uint32_t> senders;
+    std::vector<std::optional<uint64_t>> heldSince;
+    std::size_t dropped = 0;
 };
 
 TEST_F(UdpSockOnLoopback, SendBufferedSendsOne512ByteDatagram)
@@ -195,6 +201,77 @@ TEST_F(UdpSockOnLoopback, HeldDatagramsAreHandledFirstInArrivalOrder)
     EXPECT_EQ(textOf(ByteView(replies[2]).subspan(3, 12)), "001B0A000003");
 }
 
+TEST_F(UdpSockOnLoopback, HoldingReadsEverythingKeepsRepliesUpToItsLimitAndCountsTheRest)
+{
+    // Past the limit a reply is still read, so that the socket does not stay readable (a
+    // wait on it would return at once for ever), and the owner hears it was dropped. What is
+    // no reply is not held at all.
+    sock.setPurpose(UdpPurpose::Search);
+    sock.setHoldLimit(3);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(peer.send(reply("001B0A00000" + std::to_string(i)), sock.localPort()));
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(peer.send(Bytes{0x41}, sock.localPort()));
+    ASSERT_TRUE(peer.send(requestDatagram(buildSearchFrame()), sock.localPort()));
+    sock.holdWaiting(1234);
+    EXPECT_EQ(sock.heldCount(), 3u);
+    EXPECT_EQ(dropped, 2u);
+    pollfd p{sock.fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "the socket is still readable";
+    sock.deliverHeld();
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(heldSince[0], std::optional<uint64_t>(1234));
+}
+
+TEST_F(UdpSockOnLoopback, RepliesTheSystemDroppedForWantOfBufferAreCounted)
+{
+    // More replies arrive at once than the receive buffer holds: the system drops the rest,
+    // and the next datagram read says how many, so that the list can say it was cut short.
+    sock.setPurpose(UdpPurpose::Search);
+    sock.setHoldLimit(100000);
+    constexpr std::size_t kSent = 20000;
+    for (std::size_t i = 0; i < kSent; ++i) ASSERT_TRUE(peer.send(reply("001B0A000001"), sock.localPort()));
+    for (int i = 0; i < 100; ++i) sock.holdWaiting();
+    ASSERT_TRUE(peer.send(reply("001B0A000002"), sock.localPort()));
+    sock.holdWaiting();
+    EXPECT_GT(dropped, 0u) << "the buffer held all " << kSent;
+    EXPECT_EQ(sock.heldCount() + dropped, kSent + 1);
+}
+
+TEST_F(UdpSockOnLoopback, HoldingTakesAtMostOneBatchPerCall)
+{
+    sock.setPurpose(UdpPurpose::Search);
+    for (std::size_t i = 0; i < CUdpSock::kHoldBatch + 10; ++i) ASSERT_TRUE(peer.send(Bytes{0x41}, sock.localPort()));
+    sock.holdWaiting();
+    pollfd p{sock.fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 1);
+    sock.holdWaiting();
+    EXPECT_EQ(::poll(&p, 1, 0), 0);
+}
+
+TEST_F(UdpSockOnLoopback, ASaveIsConfirmedOnlyFromWhereThePrinterAnsweredTheSearch)
+{
+    mst::test::LoopbackUdp printer, stranger;
+    sock.setPurpose(UdpPurpose::Save);
+    sock.setExpectedMac("001B0A00AB01");
+    sock.setExpectedSender(Ipv4Endpoint{kLoopback, printer.port()});
+    mst::test::TraceCapture traces;
+    // A forged confirmation from another port of the same host confirms nothing.
+    ASSERT_TRUE(stranger.send(reply("001B0A00AB01"), sock.localPort()));
+    sock.OnReceive();
+    EXPECT_EQ(status->saveResult(), 0);
+    EXPECT_TRUE(traces.saw("save reply from 127.0.0.1:" + std::to_string(stranger.port()) +
+                           " ignored: the printer answered the search from 127.0.0.1:" + std::to_string(printer.port())));
+    ASSERT_TRUE(printer.send(reply("001B0A00AB01"), sock.localPort()));
+    sock.OnReceive();
+    EXPECT_EQ(status->saveResult(), 1);
+    // A flood naming other printers does not turn the confirmation into an error.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(stranger.send(reply("001B0A00FFFF"), sock.localPort()));
+        sock.OnReceive();
+    }
+    EXPECT_EQ(status->saveResult(), 1);
+    EXPECT_EQ(sock.ignoredSenders(), 41u);
+}
+
 TEST_F(UdpSockOnLoopback, AFailedSendClosesTheSocketWithItsMessage)
 {
     int closedFd = -1;
@@ -212,7 +289,7 @@ TEST_F(UdpSockOnLoopback, AFailedSendClosesTheSocketWithItsMessage)
 TEST(UdpSockCreate, FailuresGiveTheirMessagesWithTheErrno)
 {
     struct Owner : CUdpSock::Owner {
-        void onSearchReply(ByteView, uint32_t) override {}
+        void onSearchReply(ByteView, const Ipv4Endpoint&, std::optional<uint64_t>) override {}
     } owner;
     auto status = SharedStatus::processPrivate();
     CUdpSock sock(owner, *status);
