@@ -15,5 +15,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   cups-daemon cups-client \
   wpasupplicant iproute2 util-linux procps python3 \
   xvfb xauth x11-utils imagemagick fonts-nanum fontconfig dbus-daemon \
-  python3-jsonschema ansible-core >/dev/null
+  python3-jsonschema ansible-core help2man lintian >/dev/null
 echo "setup: packages installed"

@@ -59,7 +59,9 @@ void usage(FILE* to)
                  "  --broadcast ADDR where the Wi-Fi window's network search and save send (default\n"
                  "                  255.255.255.255)\n"
                  "  --printer-port N, --module-port N  UDP ports of the printers and the network modules\n"
-                 "                  (default 61001 and 50005)\n");
+                 "                  (default 61001 and 50005)\n"
+                 "  --version       print the version and end\n"
+                 "  --help          print this help and end\n");
 }
 
 // A session bus is used only when one is there: the address variable or the per-user socket.
@@ -96,7 +98,10 @@ int runMainWindow(mst::qt::QtHost& host, const mst::ProtocolSettings& settings,
             mst::qt::QtDialogView* view = host.viewOf(dlg);
             auto* ports = view ? qobject_cast<QComboBox*>(view->widget(CR27SerialSetDlg::kPort)) : nullptr;
             auto* open = view ? qobject_cast<QAbstractButton*>(view->widget(CR27SerialSetDlg::kOpenPort)) : nullptr;
-            const int index = ports ? ports->findText(QString::fromStdString(openPort)) : -1;
+            // The list shows each COM name with its device: the port is found by its name.
+            const auto names = CR27SerialSetDlg::portNames();
+            const auto name = std::find(names.begin(), names.end(), openPort);
+            const int index = ports && name != names.end() ? static_cast<int>(name - names.begin()) : -1;
             if (index < 0 || !open) {
                 std::fprintf(stderr, "mobilesetuptool: --open: no port called %s\n", openPort.c_str());
                 openFailed = true;
@@ -120,6 +125,7 @@ struct Options {
     mst::netcfg::NetSettings network; // the Wi-Fi window's network search and save
     std::string platform; // Qt's -platform, when given
     bool help = false;
+    bool version = false;
 };
 
 // Qt's own options that take a value; Qt reads them (with one dash or two), we skip them.
@@ -151,6 +157,8 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o)
             (a == "--printer-port" ? o.network.printerPort : o.network.modulePort) = static_cast<uint16_t>(port);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--lang" || a == "--show" || a == "--map" || a == "--open" || a == "--broadcast" ||
                    a == "--printer-port" || a == "--module-port") {
             return std::string(a) + " needs a value";
@@ -198,6 +206,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         usage(stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("mobilesetuptool %s\n", MST_VERSION);
         return 0;
     }
     if (const auto problem = mst::qt::displayProblem(options.platform)) {

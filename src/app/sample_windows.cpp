@@ -115,10 +115,10 @@ bool showWindow(mst::qt::QtHost& host, std::string_view name, const mst::Protoco
             mst::PortKind kind() const override { return mst::PortKind::None; }
             bool isOpen() const override { return true; }
             mst::Verify verify() override { return mst::Verify::Ok; }
-            int write(mst::ByteView) override
+            mst::LinkWrite write(mst::ByteView) override
             {
                 m_clock.sleepMs(100);
-                return 1;
+                return mst::LinkWrite::Sent;
             }
             int read(std::span<uint8_t>) override { return 0; }
             void close() override {}

@@ -49,6 +49,12 @@ ExitCode runGet(const GlobalOptions& g)
     if (const ExitCode rc = openForBluetooth(g, session, true); rc != ExitCode::Ok) return rc;
     const BtInfo info = readBtInfo(session.link(), session.clock());
     session.close();
+    if (btInfoUnreadable(info.result)) {
+        return reportFailure(g, ExitCode::BadReply, kBtUnreadable.in(lang),
+                             info.result == BtInfoRead::UnreadableAddress
+                                 ? "the address reply is not six octets such as 00:19:01:AB:CD:EF"
+                                 : "the device name reply was cut in the middle");
+    }
     if (info.result != BtInfoRead::Ok) {
         const char* which = info.result == BtInfoRead::NoAddressReply        ? "address"
                             : info.result == BtInfoRead::NoDiscoverableReply ? "discoverable mode"
@@ -96,15 +102,21 @@ ExitCode runName(const GlobalOptions& g, const std::string& name)
 {
     const UiLanguage lang = processUiLanguage();
     if (name.empty())
-        return reportFailure(g, ExitCode::Usage, "mst bt name: the name is empty", "give 1 to 18 characters");
-    if (textLength(name) > kBtNameMaxChars)
+        return reportFailure(g, ExitCode::Usage, "mst bt name: the name is empty", "give 1 to 18 bytes");
+    if (!btNameFits(name))
         return reportFailure(g, ExitCode::Usage, kBtNameTooLong.in(lang),
-                             "the name has " + std::to_string(textLength(name)) + " characters");
+                             "the name has " + std::to_string(name.size()) + " bytes in UTF-8; " +
+                                 std::string(kBtLimitInBytes.en));
     PrinterSession session(SystemClock::instance());
     if (const ExitCode rc = openForBluetooth(g, session, true); rc != ExitCode::Ok) return rc;
     // The window renames only a module whose name it has read: one that reports "KELDA"
     // cannot be renamed.
     const BtTextReply current = readBtName(session.link(), session.clock());
+    if (current.result == BtRead::Unreadable) {
+        session.close();
+        return reportFailure(g, ExitCode::BadReply, kBtUnreadable.in(lang),
+                             "the device name reply was cut in the middle; nothing was sent");
+    }
     if (current.result != BtRead::Ok) {
         session.close();
         return reportFailure(g, ExitCode::NoResponse, kBtNoReply.in(lang), "no reply to the device name read");
@@ -160,12 +172,12 @@ const RegisterCommand kRegisterBt("bt", [](CLI::App& app, GlobalOptions& g, Exit
         ->callback([&g, &exitCode] { exitCode = runGet(g); });
 
     auto pinFile = std::make_shared<std::string>("-");
-    auto* pin = cmd->add_subcommand("pin", "set the PIN (1 to 8 characters), read from standard input or --pin-file");
+    auto* pin = cmd->add_subcommand("pin", "set the PIN (1 to 8 bytes), read from standard input or --pin-file");
     pin->add_option("--pin-file", *pinFile, "file holding the PIN; '-' (default) reads standard input");
     pin->callback([&g, &exitCode, pinFile] { exitCode = runPin(g, *pinFile); });
 
     auto name = std::make_shared<std::string>();
-    auto* nameCmd = cmd->add_subcommand("name", "set the device name (1 to 18 characters)");
+    auto* nameCmd = cmd->add_subcommand("name", "set the device name (1 to 18 bytes in UTF-8)");
     nameCmd->add_option("text", *name, "the new name")->required();
     nameCmd->callback([&g, &exitCode, name] { exitCode = runName(g, *name); });
 

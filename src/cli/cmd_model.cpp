@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
+#include "cli/model_output.h"
 #include "cli/printer_command.h"
 #include "printer/model.h"
 
@@ -17,24 +18,23 @@ ExitCode runModel(const GlobalOptions& g)
     PrinterSession session(SystemClock::instance());
     EmulationKind emulation = EmulationKind::EscPos;
     if (const ExitCode rc = openWithEmulation(g, session, emulation); rc != ExitCode::Ok) return rc;
-    int index = 0;
-    const ModelQuery q = queryModel(session.link(), session.clock(), emulation, index);
-    if (q == ModelQuery::NoQuery)
+    const ModelReply model = askModel(session.link(), session.clock(), emulation);
+    if (model.result == ModelQuery::NoQuery)
         return refuseForEmulation(g, session, "The model query", emulation,
                                   "ESC/POS, CPCL and ZPL printers answer the model query");
     session.close();
-    if (q == ModelQuery::NoReply)
+    if (model.result == ModelQuery::NoReply)
         return reportFailure(g, ExitCode::NoResponse, "The printer did not answer the model query",
-                             "no reply within " + std::to_string(kModelPolls.polls) + " reads");
-    const std::string model(kModelNames[static_cast<std::size_t>(index)]);
+                             "no reply within " + std::to_string(kModelPolls) + " reads");
     if (g.json) {
         nlohmann::ordered_json j;
         j["port"] = g.port;
-        j["model"] = model;
-        j["modelIndex"] = index;
+        j["model"] = modelJson(model);
+        j["modelIndex"] = model.index;
+        if (!model.nameIndex) j["modelReply"] = model.text;
         printJson(j);
     } else {
-        std::printf("model: %s (index %d)\n", model.c_str(), index);
+        std::printf("model: %s\n", modelLine(model).c_str());
     }
     return ExitCode::Ok;
 }

@@ -22,10 +22,10 @@
 #include "netcfg/net_settings.h"
 #include "netcfg/net_texts.h"
 #include "netcfg/network_session.h"
+#include "netcfg/printer_save.h"
 #include "netcfg/readable_watch.h"
 #include "platform/shared_status.h"
 #include "wifi/key_entry.h"
-#include "wifi/wifi_flags.h"
 
 namespace mst::cli {
 namespace {
@@ -184,63 +184,6 @@ struct SaveOptions {
     std::string mac;
 };
 
-wifi::Ipv4 octets(uint32_t a)
-{
-    return {static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8),
-            static_cast<uint8_t>(a)};
-}
-
-// What the window shows for a printer after its list entry is selected.
-wifi::WifiValues printerValues(const wifi::WifiSettings& r)
-{
-    wifi::WifiValues v;
-    v.macText = r.macText();
-    v.ssid = r.ssid();
-    v.dhcp = r.dhcp();
-    v.ip = r.ip().value_or(wifi::Ipv4{});
-    v.subnet = r.subnet().value_or(wifi::Ipv4{});
-    v.gateway = r.gateway().value_or(wifi::Ipv4{});
-    v.dns = r.dns().value_or(wifi::Ipv4{});
-    v.modeIndex = std::max(0, r.mode());
-    v.channelIndex = std::max(0, r.channel().value_or(1) - 1);
-    v.wpaAuthIndex = std::max(0, r.wpaAuth());
-    v.encryptionIndex = v.wpaAuthIndex != 0 ? 3 : std::max(0, r.encryption());
-    v.authIndex = std::max(0, r.authentication());
-    v.keyIndex = r.useKey() - 1;
-    v.keyInUse = r.key(r.useKey());
-    v.keyFormat = wifi::KeyFormat::Hex;
-    v.wpaEncIndex = std::max(0, r.wpaEnc());
-    v.wpaKey = r.wpaKey();
-    v.tcpPort = r.tcpPort().value_or(0);
-    return v;
-}
-
-// What the window shows for a module after its list entry is selected. The IP is where the
-// module answered from, as the window fills it (behind NAT, or where the module's own setting
-// differs, `--ip` gives the address to write).
-wifi::WifiValues moduleValues(const DeviceConfig& c)
-{
-    wifi::WifiValues v;
-    v.macText = moduleMacText(c.mac);
-    v.ssid = zeroFilledText(c.ssid);
-    v.dhcp = (c.options & 0x08) != 0;
-    v.ip = octets(c.replyAddress);
-    v.subnet = octets(c.subnetMask);
-    v.gateway = octets(c.gateway);
-    v.dns = octets(c.dnsServer);
-    const wifi::WifiFlags f = wifi::WifiFlags::unpack(c.wifiFlags);
-    v.modeIndex = f.mode;
-    v.channelIndex = std::max(0, f.channel - 1);
-    v.encryptionIndex = f.wpaMode != 0 ? 3 : f.wep();
-    v.authIndex = f.authIndex;
-    v.keyIndex = f.keyIndex;
-    v.wpaAuthIndex = f.wpaAuthSelection();
-    v.wpaEncIndex = f.wpaCipher;
-    v.wpaKey = zeroFilledText(c.wpaPassphrase);
-    v.tcpPort = c.ports[0].localPort();
-    return v;
-}
-
 ExitCode exitCodeOf(ModuleWriteCode code)
 {
     switch (code) {
@@ -311,10 +254,11 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
 
     if (entry.kind == DeviceKind::Module) {
         FoundModule& m = session.devices().module(entry.index);
-        wifi::WifiValues v = moduleValues(m.config);
-        const bool level3 = m.header.version(2) >= 2;
-        if (auto bad = applyNetSaveOptions(o.settings, secrets, true, level3, v))
+        // As the window shows the module when the operator selects it, then each option as its control.
+        wifi::NetworkForm form = wifi::NetworkForm::forModule(moduleConfigView(m.config), false);
+        if (auto bad = applyNetSaveOptions(o.settings, secrets, form))
             return reportFailure(g, ExitCode::Usage, name + ": " + *bad, "");
+        const wifi::WifiValues v = form.values();
         // The window's key edits keep a module's keys within their lengths; a key given here is
         // held to the same lengths. A module takes a WPA key of up to 64 characters.
         if (v.wpaKey.size() > 64)
@@ -337,9 +281,10 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
         out["ip"] = ipv4Text(m.config.replyAddress);
     } else {
         const ListedPrinter& p = session.devices().printer(entry.index);
-        wifi::WifiValues v = printerValues(p.record);
-        if (auto bad = applyNetSaveOptions(o.settings, secrets, false, false, v))
+        wifi::NetworkForm form = wifi::NetworkForm::forPrinter(p.record);
+        if (auto bad = applyNetSaveOptions(o.settings, secrets, form))
             return reportFailure(g, ExitCode::Usage, name + ": " + *bad, "");
+        const wifi::WifiValues v = form.values();
         const PrinterSaveStart start = session.startPrinterSave(*position, v);
         if (start.check) return reportFailure(g, ExitCode::Usage, std::string(start.check->in(lang)), "nothing was sent");
         if (!start.sent())

@@ -3,6 +3,7 @@
 // read with one "R" request. set writes only what changed, one settings packet per option in
 // the window's order (E, L, P, M, T, w), then reads the block back and reports any setting
 // the printer did not take.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -118,22 +119,28 @@ ExitCode runGet(const GlobalOptions& g)
 }
 
 // The requested options the block read back does not hold, as "name: sent V, holds W".
+// `blockWritten`: a "w" write went out, after which margins and tone may be held either way.
 std::vector<std::string> notTaken(const OptionsRequest& req, const AdvancedOptions& wanted,
-                                  const AdvancedOptionsBlock& back)
+                                  const AdvancedOptionsBlock& back, bool blockWritten)
 {
     std::vector<std::string> out;
+    const auto report = [&](const char* name, int want, int holds) {
+        out.push_back(std::string(name) + ": sent " + std::to_string(want) + ", holds " + std::to_string(holds));
+    };
     const auto check = [&](const char* name, bool asked, int want, int holds) {
-        if (asked && want != holds)
-            out.push_back(std::string(name) + ": sent " + std::to_string(want) + ", holds " + std::to_string(holds));
+        if (asked && want != holds) report(name, want, holds);
+    };
+    const auto checkSigned = [&](const char* name, bool asked, int want, int holds) {
+        if (asked && !heldAsSent(want, holds, blockWritten)) report(name, want, holds);
     };
     const AdvancedOptions& b = back.values;
     check("language", req.language.has_value(), wanted.language, b.language);
     check("autoErrorClear", req.autoErrorClear.has_value(), wanted.autoErrorClear, b.autoErrorClear);
     check("peeler", req.peeler.has_value(), wanted.peeler, b.peeler);
-    check("leftMargin", req.leftMargin.has_value(), wanted.leftMargin, b.leftMargin);
-    check("tofMargin", req.tofMargin.has_value(), wanted.tofMargin, b.tofMargin);
-    check("topMargin", req.topMargin.has_value(), wanted.topMargin, b.topMargin);
-    check("density", req.density.has_value(), wanted.tone, b.tone);
+    checkSigned("leftMargin", req.leftMargin.has_value(), wanted.leftMargin, b.leftMargin);
+    checkSigned("tofMargin", req.tofMargin.has_value(), wanted.tofMargin, b.tofMargin);
+    checkSigned("topMargin", req.topMargin.has_value(), wanted.topMargin, b.topMargin);
+    checkSigned("density", req.density.has_value(), wanted.tone, b.tone);
     if (req.direction && b.direction != wanted.direction)
         out.push_back("direction: sent " + *req.direction + ", holds " + directionText(back.directionByte));
     return out;
@@ -151,6 +158,9 @@ ExitCode runSet(const GlobalOptions& g, const OptionsRequest& req)
     if (req.direction && !offeredAdvancedOptions(emulation, 0).direction)
         return refuseForEmulation(g, session, "The print direction", emulation,
                                   "the print direction is set on ZPL printers only");
+    if (req.language && !offeredAdvancedOptions(emulation, 0).language)
+        return refuseForEmulation(g, session, "The language", emulation,
+                                  "ZPL printers have no language option");
     if (req.touchesModelOptions()) {
         // The model decides the rest (an RX-F6 has neither margins, density nor direction).
         int model = 0;
@@ -165,7 +175,9 @@ ExitCode runSet(const GlobalOptions& g, const OptionsRequest& req)
 
     AdvancedOptionsBlock read;
     if (const ExitCode rc = readOptions(g, session, emulation, read); rc != ExitCode::Ok) return rc;
-    AdvancedOptions wanted = read.values;
+    // What the window's lists would hold: an index outside its list goes out as 255, as the
+    // window's save sends it.
+    AdvancedOptions wanted = optionsAsListed(read.values);
     if (req.language) wanted.language = *req.language;
     if (req.autoErrorClear) wanted.autoErrorClear = *req.autoErrorClear;
     if (req.peeler) wanted.peeler = *req.peeler;
@@ -188,7 +200,10 @@ ExitCode runSet(const GlobalOptions& g, const OptionsRequest& req)
         if (const ExitCode rc = readOptions(g, session, emulation, back); rc != ExitCode::Ok) return rc;
     }
     session.close();
-    if (const auto missing = notTaken(req, wanted, back); !missing.empty()) {
+    const bool blockWritten = std::any_of(packets.begin(), packets.end(), [](const SettingsPacket& p) {
+        return p.letter == SettingsLetter::WriteBlock;
+    });
+    if (const auto missing = notTaken(req, wanted, back, blockWritten); !missing.empty()) {
         std::string detail;
         for (const auto& m : missing) detail += (detail.empty() ? "" : "; ") + m;
         return reportFailure(g, ExitCode::Failed, "The printer did not take every setting", detail);

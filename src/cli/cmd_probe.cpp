@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/failure.h"
 #include "cli/json_output.h"
+#include "cli/model_output.h"
 #include "cli/printer_session.h"
 #include "printer/emulation.h"
 #include "printer/model.h"
@@ -33,24 +34,24 @@ ExitCode runProbe(const GlobalOptions& g)
                              session.causeDetail(FailureCause::WrongAnswer));
     }
 
-    int index = 0;
-    const ModelQuery modelQuery = queryModel(session.link(), clock, emulation, index);
+    const ModelReply model = askModel(session.link(), clock, emulation);
     session.close();
+    const ModelQuery modelQuery = model.result;
     const bool haveModel = modelQuery == ModelQuery::Ok;
-    const std::string modelName(haveModel ? kModelNames[static_cast<std::size_t>(index)] : "");
 
     if (g.json) {
         nlohmann::ordered_json j;
         j["port"] = g.port;
         j["emulation"] = std::string(emulationName(emulation));
-        j["model"] = haveModel ? nlohmann::ordered_json(modelName) : nlohmann::ordered_json();
-        j["modelIndex"] = haveModel ? nlohmann::ordered_json(index) : nlohmann::ordered_json();
+        j["model"] = modelJson(model);
+        j["modelIndex"] = haveModel ? nlohmann::ordered_json(model.index) : nlohmann::ordered_json();
+        if (haveModel && !model.nameIndex) j["modelReply"] = model.text;
         printJson(j);
     } else {
         std::printf("port: %s\n", g.port.c_str());
         std::printf("emulation: %s\n", std::string(emulationName(emulation)).c_str());
         if (haveModel) {
-            std::printf("model: %s (index %d)\n", modelName.c_str(), index);
+            std::printf("model: %s\n", modelLine(model).c_str());
         } else {
             std::printf("model: %s\n", modelQuery == ModelQuery::NoReply ? "no reply" : "no model query for this emulation");
         }

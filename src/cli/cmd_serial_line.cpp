@@ -24,24 +24,24 @@ struct SerialLineArgs {
 };
 
 // Data bits, parity and stop bits in the usual notation; nothing when it is not one.
-std::optional<PrinterSerialLine> parseFormat(const std::string& format)
+std::optional<SerialLine> parseFormat(const std::string& format)
 {
     if (format.size() != 3) return std::nullopt;
-    PrinterSerialLine line;
+    SerialLine line;
     switch (format[0]) {
-    case '7': line.dataBits = LineDataBits::Seven; break;
-    case '8': line.dataBits = LineDataBits::Eight; break;
+    case '7': line.dataBits = DataBits::Seven; break;
+    case '8': line.dataBits = DataBits::Eight; break;
     default: return std::nullopt;
     }
     switch (std::toupper(static_cast<unsigned char>(format[1]))) {
-    case 'N': line.parity = LineParity::None; break;
-    case 'O': line.parity = LineParity::Odd; break;
-    case 'E': line.parity = LineParity::Even; break;
+    case 'N': line.parity = Parity::None; break;
+    case 'O': line.parity = Parity::Odd; break;
+    case 'E': line.parity = Parity::Even; break;
     default: return std::nullopt;
     }
     switch (format[2]) {
-    case '1': line.stopBits = LineStopBits::One; break;
-    case '2': line.stopBits = LineStopBits::Two; break;
+    case '1': line.stopBits = StopBits::One; break;
+    case '2': line.stopBits = StopBits::Two; break;
     default: return std::nullopt;
     }
     return line;
@@ -55,7 +55,7 @@ ExitCode runSet(const GlobalOptions& g, const SerialLineArgs& a)
         return reportFailure(g, ExitCode::Usage, "mst serial-line set: " + a.format + " is not a line format",
                              "FORMAT is data bits (7 or 8), parity (N, O or E) and stop bits (1 or 2): 8N1, 7E1, 8O2");
     line->baud = a.baud;
-    line->flow = a.flow == "xon-xoff" ? LineFlow::XonXoff : LineFlow::DtrDsr;
+    line->flow = a.flow == "xon-xoff" ? FlowControl::XonXoff : FlowControl::DtrDsr;
     // Refused before the printer is asked anything, as the window refuses the choice.
     if (checkSerialLine(*line) == SerialLineCheck::SevenBitsWithoutParity)
         return reportFailure(g, ExitCode::Usage, kSevenBitsNoParity.in(lang), "choose a parity for 7 data bits");
@@ -67,7 +67,7 @@ ExitCode runSet(const GlobalOptions& g, const SerialLineArgs& a)
         return refuseForEmulation(g, session, "The serial line", emulation,
                                   "the serial line is set on ESC/POS, CPCL, ZPL and EPL printers");
     // CPCL printers take no data bits or flow control: asking for them could only be ignored.
-    if (emulation == EmulationKind::Cpcl && (line->dataBits != LineDataBits::Eight || line->flow != LineFlow::DtrDsr))
+    if (emulation == EmulationKind::Cpcl && (line->dataBits != DataBits::Eight || line->flow != FlowControl::DtrDsr))
         return refuseForEmulation(g, session, "7 data bits or Xon/Xoff", emulation,
                                   "CPCL printers take the baud rate, parity and stop bits only: give 8 data bits "
                                   "and dtr-dsr");

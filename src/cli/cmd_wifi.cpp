@@ -188,14 +188,6 @@ ExitCode readWifiSettings(const GlobalOptions& g, ModuleSession& session, nlohma
 
 // ---- The module session
 
-std::optional<ExitCode> refuseLineSettings(const GlobalOptions& g)
-{
-    if (g.dataBits == 7 && g.parity == "none")
-        return reportFailure(g, ExitCode::Usage, wifi::texts::kDataBitsParityUnsupported.in(processUiLanguage()),
-                             "--data-bits 7 takes --parity odd or even");
-    return std::nullopt;
-}
-
 ExitCode ModuleSession::open(const GlobalOptions& g)
 {
     const UiLanguage lang = processUiLanguage();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "cli/printer_session.h"
 #include "core/clock.h"
 #include "core/protocol_settings.h"
 #include "link/link_factory.h"
@@ -46,9 +47,6 @@ private:
     wifi::Identification m_id;
     bool m_passThrough = false;
 };
-
-// Checks made before any port is opened: the window refuses data bits 7 with parity NONE.
-std::optional<ExitCode> refuseLineSettings(const GlobalOptions& g);
 
 // "element", "quatech", "inc", "other".
 std::string_view moduleKindName(wifi::ModuleKind kind);

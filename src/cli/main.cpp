@@ -22,6 +22,33 @@ std::vector<Command>& commands()
     return c;
 }
 
+namespace {
+
+constexpr Text kUnknownCommand{"Unknown command \"%s\"", "알 수 없는 명령입니다: \"%s\""};
+
+// The word that stood where a command belongs when no command was recognised ("mst
+// frobnicate"), or nothing when the line failed in another way.
+std::optional<std::string> unknownCommand(const CLI::App& app)
+{
+    if (!app.get_subcommands().empty()) return std::nullopt;
+    for (const std::string& word : app.remaining())
+        if (!word.empty() && word.front() != '-') return word;
+    return std::nullopt;
+}
+
+// "bt, codepage, ...": the commands, for the detail of an unknown one.
+std::string commandList(const CLI::App& app)
+{
+    std::vector<std::string> names;
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) names.push_back(sub->get_name());
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+} // namespace
+
 } // namespace mst::cli
 
 namespace {
@@ -68,6 +95,7 @@ int main(int argc, char** argv)
 {
     CLI::App app{"mst: configure mobile label and receipt printers"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "mst " MST_VERSION);
     GlobalOptions g;
     addGlobalOptions(app, g);
 
@@ -95,6 +123,14 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         // --help and --version end here too, successfully and in CLI11's own words.
         if (e.get_exit_code() == 0) return app.exit(e);
+        if (const auto word = unknownCommand(app)) {
+            // The options before the word were taken: --lang applies to the message.
+            if (!g.lang.empty()) mst::setProcessUiLanguage(std::string_view(g.lang));
+            return static_cast<int>(reportFailure(jsonAsked, ExitCode::Usage,
+                                                  mst::fillText(kUnknownCommand.in(mst::processUiLanguage()), {*word}),
+                                                  "the commands are " + commandList(app) +
+                                                      "; mst --help says what each does"));
+        }
         return static_cast<int>(
             reportFailure(jsonAsked, ExitCode::Usage, e.what(), "mst --help lists the commands and options"));
     } catch (const std::exception& e) {

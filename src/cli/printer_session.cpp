@@ -2,7 +2,9 @@
 
 #include "cli/failure.h"
 #include "link/failure_cause.h"
+#include "link/port_diagnosis.h"
 #include "link/port_names.h"
+#include "platform/printer_queues.h"
 
 namespace mst::cli {
 
@@ -17,15 +19,23 @@ SerialLineSettings lineSettings(const GlobalOptions& g)
     return s;
 }
 
+std::optional<ExitCode> refuseLineSettings(const GlobalOptions& g)
+{
+    if (!sevenBitsWithoutParity(lineSettings(g))) return std::nullopt;
+    return reportFailure(g, ExitCode::Usage, kSevenBitsNoParity.in(processUiLanguage()),
+                         "--data-bits 7 takes --parity odd or even");
+}
+
 PrinterSession::PrinterSession(Clock& clock) : m_clock(clock)
 {
-    // A USB printer unplugged for good makes every later step find no answer: say the unplug.
+    // A USB printer unplugged for good, or a network printer that closed the connection, makes
+    // every later step find no answer: say that instead.
     setLostPrinterCheck([this]() -> std::optional<LostPrinter> {
-        if (!m_links || m_port.kind != PortKind::Usb) return std::nullopt;
+        if (!m_links || (m_port.kind != PortKind::Usb && m_port.kind != PortKind::Tcp)) return std::nullopt;
         const PrinterLink& l = link();
-        if (l.isOpen() || l.lastCause() != FailureCause::Unplugged) return std::nullopt;
-        return LostPrinter{failureCauseText(FailureCause::Unplugged, m_port.kind, m_port.describe(), processUiLanguage()),
-                           l.lastError()};
+        const FailureCause cause = l.lastCause();
+        if (l.isOpen() || (cause != FailureCause::Unplugged && cause != FailureCause::Closed)) return std::nullopt;
+        return LostPrinter{failureCauseText(cause, m_port.kind, m_port.describe(), processUiLanguage()), l.lastError()};
     });
 }
 
@@ -38,6 +48,7 @@ PrinterSession::~PrinterSession()
 ExitCode PrinterSession::open(const GlobalOptions& g)
 {
     const UiLanguage lang = processUiLanguage();
+    if (auto rc = refuseLineSettings(g)) return *rc;
     const ProtocolSettingsLoad load = loadProtocolSettings();
     if (!load.settings)
         return reportFailure(g, ExitCode::Settings, load.error, "the protocol settings are needed to talk to a printer");
@@ -56,7 +67,13 @@ ExitCode PrinterSession::open(const GlobalOptions& g)
     const PortOpen opened = openPort(*m_links, m_port, lineSettings(g));
     if (opened == PortOpen::Ok) return ExitCode::Ok;
     // The detail is in English, as every mst detail; the window says the same in its language.
-    std::string detail = failureDetail(link(), m_port.describe(), UiLanguage::English, m_port.name);
+    // A port held by a printer queue is named by the scheduler's listing.
+    const PortDiagnosis diagnosis = diagnosePort(
+        link().lastCause(), m_port.kind, m_port.devicePath, DeviceRoots::fromEnvironment(), [](std::string_view device) {
+            const PortConflict conflict = findPortConflict(device);
+            return conflict.status == PortConflict::Status::Conflict ? conflict.printerName : std::string();
+        });
+    std::string detail = failureDetail(link(), m_port.describe(), UiLanguage::English, m_port.name, diagnosis);
     if (detail.empty()) detail = "cannot open " + m_port.describe();
     close();
     return reportFailure(g, opened == PortOpen::ChallengeFailed ? ExitCode::Challenge : ExitCode::OpenFailed,

@@ -15,6 +15,9 @@ namespace mst::cli {
 
 // The serial line settings of the global options.
 SerialLineSettings lineSettings(const GlobalOptions& g);
+// Checked before any port is opened: the line settings the windows refuse as they are chosen
+// (7 data bits without parity) are refused, with the windows' message (exit 2).
+std::optional<ExitCode> refuseLineSettings(const GlobalOptions& g);
 
 class PrinterSession {
 public:

@@ -12,8 +12,8 @@ namespace {
 
 // The longest passphrase and its CR LF; one byte more is read to tell a longer input.
 constexpr std::size_t kMaxPassphraseInput = 63 + 2;
-// Eight characters of up to four bytes and an end of line.
-constexpr std::size_t kMaxPinInput = kBtPinMaxChars * 4 + 2;
+// The longest PIN and its CR LF; one byte more is read to tell a longer input.
+constexpr std::size_t kMaxPinInput = kBtPinMaxBytes + 2;
 
 void wipe(std::string& s)
 {
@@ -78,11 +78,12 @@ SecretInput pinFromText(std::string text, UiLanguage language)
 {
     dropLineEnd(text);
     if (text.empty() || text.find('\n') != std::string::npos || text.find('\0') != std::string::npos)
-        return refused(text, ExitCode::Usage, "mst bt pin: the PIN must be one line of 1 to 8 characters",
+        return refused(text, ExitCode::Usage, "mst bt pin: the PIN must be one line of 1 to 8 bytes",
                        "give the PIN on standard input or in the file of --pin-file");
-    if (textLength(text) > kBtPinMaxChars)
+    // The module's limit counts the bytes sent, and the PIN goes out as UTF-8.
+    if (!btPinFits(text))
         return refused(text, ExitCode::Usage, std::string(kBtPinTooLong.in(language)),
-                       "the PIN has more than 8 characters");
+                       "the PIN has more than 8 bytes in UTF-8; " + std::string(kBtLimitInBytes.en));
     return accepted(text);
 }
 

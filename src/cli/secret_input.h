@@ -24,7 +24,7 @@ struct SecretInput {
 
 // IEEE 802.11i: 8 to 63 printable ASCII characters.
 SecretInput readPassphrase(const std::string& path);
-// 1 to 8 characters on one line (the Bluetooth module's limit), refused in `language`.
+// 1 to 8 bytes on one line (the Bluetooth module's limit counts bytes), refused in `language`.
 SecretInput readPin(const std::string& path, UiLanguage language);
 
 // The same rules on text already read (what the files held).

@@ -396,78 +396,73 @@ std::optional<std::string> checkNetSaveOptions(const NetSaveOptions& o)
     // device; the device's own lists are applied once it has answered.
     NetSaveOptions lists = o;
     if (lists.cipher == "none" || lists.cipher == "tkip+aes") lists.cipher.reset();
-    wifi::WifiValues scratch;
-    return applyNetSaveOptions(lists, WifiSecrets{}, false, false, scratch);
+    wifi::NetworkForm scratch = wifi::NetworkForm::forPrinter(wifi::WifiSettings{});
+    return applyNetSaveOptions(lists, WifiSecrets{}, scratch);
 }
 
-std::optional<std::string> applyNetSaveOptions(const NetSaveOptions& o, const WifiSecrets& secrets, bool forModule,
-                                               bool moduleLevel3, wifi::WifiValues& v)
+std::optional<std::string> applyNetSaveOptions(const NetSaveOptions& o, const WifiSecrets& secrets, wifi::NetworkForm& form)
 {
-    if (o.ssid) v.ssid = *o.ssid;
+    const bool forModule = form.device() == wifi::NetworkForm::Device::Module;
+    const bool moduleLevel3 = forModule && form.wpaEncryptionItems().size() == 4;
+    if (o.ssid) form.typeSsid(*o.ssid);
     if (o.mode) {
         const auto i = nameIndex(*o.mode, {"adhoc", "infrastructure"});
-        if (!i) return "--mode takes adhoc or infrastructure";
-        v.modeIndex = *i;
+        if (!i || form.chooseMode(*i)) return "--mode takes adhoc or infrastructure";
     }
-    if (o.channel) {
-        if (*o.channel < 1 || *o.channel > 14) return "--channel takes 1 to 14";
-        v.channelIndex = *o.channel - 1;
-    }
+    if (o.channel && form.chooseChannel(*o.channel)) return "--channel takes 1 to 14";
     if (o.dhcp) {
         const auto i = nameIndex(*o.dhcp, {"off", "on"});
         if (!i) return "--dhcp takes on or off";
-        v.dhcp = *i == 1;
+        form.setDhcp(*i == 1);
     }
-    if (!address(o.ip, v.ip)) return "--ip takes an IPv4 address";
-    if (!address(o.netmask, v.subnet)) return "--netmask takes an IPv4 address";
+    wifi::Ipv4 ip{}, netmask{}, gateway{}, dns{};
+    if (!address(o.ip, ip)) return "--ip takes an IPv4 address";
+    if (!address(o.netmask, netmask)) return "--netmask takes an IPv4 address";
     if (o.netmask && !isContiguousNetmask(*parseIpv4Number(*o.netmask)))
         return "--netmask takes a mask of leading one bits, such as 255.255.255.0";
-    if (!address(o.gateway, v.gateway)) return "--gateway takes an IPv4 address";
-    if (!address(o.dns, v.dns)) return "--dns takes an IPv4 address";
+    if (!address(o.gateway, gateway)) return "--gateway takes an IPv4 address";
+    if (!address(o.dns, dns)) return "--dns takes an IPv4 address";
+    auto given = [](const std::optional<std::string>& text, const wifi::Ipv4& a) {
+        return text ? std::optional<wifi::Ipv4>(a) : std::nullopt;
+    };
+    form.typeAddresses(given(o.ip, ip), given(o.netmask, netmask), given(o.gateway, gateway), given(o.dns, dns));
     if (o.port) {
         if (*o.port < 0 || *o.port > 65535) return "--port takes 0 to 65535";
-        v.tcpPort = *o.port;
+        form.typeTcpPort(*o.port);
     }
     if (o.encryption) {
         const auto i = nameIndex(*o.encryption, {"none", "wep64", "wep128", "wpa", "802.1x"});
-        if (!i || (forModule && *i == 4)) return forModule ? "--encryption takes none, wep64, wep128 or wpa for a module"
-                                                           : "--encryption takes none, wep64, wep128, wpa or 802.1x";
-        v.encryptionIndex = *i;
+        if (!i || form.chooseEncryption(*i))
+            return forModule ? "--encryption takes none, wep64, wep128 or wpa for a module"
+                             : "--encryption takes none, wep64, wep128, wpa or 802.1x";
     }
     if (o.auth) {
         const auto i = nameIndex(*o.auth, {"none", "open", "shared", "both"});
-        if (!i) return "--auth takes none, open, shared or both";
-        v.authIndex = *i;
+        if (!i || form.chooseAuthentication(*i)) return "--auth takes none, open, shared or both";
     }
     if (o.wpa) {
         const auto i = nameIndex(*o.wpa, {"none", "wpa-psk", "wpa2-psk"});
-        if (!i) return "--wpa takes none, wpa-psk or wpa2-psk";
-        v.wpaAuthIndex = *i;
+        if (!i || form.chooseWpaAuthentication(*i)) return "--wpa takes none, wpa-psk or wpa2-psk";
     }
     if (o.cipher) {
-        if (forModule) {
-            const auto i = nameIndex(*o.cipher, {"none", "tkip", "aes", "tkip+aes"});
-            if (!i || (*i == 3 && !moduleLevel3))
-                return moduleLevel3 ? "--cipher takes none, tkip, aes or tkip+aes"
-                                    : "--cipher takes none, tkip or aes (tkip+aes needs a module of firmware level 3)";
-            v.wpaEncIndex = *i;
-        } else {
-            const auto i = nameIndex(*o.cipher, {"tkip", "aes"});
-            if (!i) return "--cipher takes tkip or aes for a printer";
-            v.wpaEncIndex = *i;
+        // The option's names for the WPA Encryption entries; the device's list says which it has.
+        const auto i = nameIndex(*o.cipher, {"none", "tkip", "aes", "tkip+aes"});
+        const char* entries[] = {"None", "TKIP", "AES", "TKIP+AES"};
+        if (!i || form.chooseWpaEncryption(entries[*i])) {
+            if (!forModule) return "--cipher takes tkip or aes for a printer";
+            return moduleLevel3 ? "--cipher takes none, tkip, aes or tkip+aes"
+                                : "--cipher takes none, tkip or aes (tkip+aes needs a module of firmware level 3)";
         }
     }
-    if (o.keyId) {
-        if (*o.keyId < 1 || *o.keyId > 4) return "--key-id takes 1 to 4";
-        v.keyIndex = *o.keyId - 1;
-    }
+    if (o.keyId && form.chooseKeyId(*o.keyId)) return "--key-id takes 1 to 4";
     if (o.keyFormat) {
         const auto i = nameIndex(*o.keyFormat, {"hex", "ascii"});
         if (!i) return "--key-format takes hex or ascii";
-        v.keyFormat = static_cast<wifi::KeyFormat>(*i);
+        form.chooseKeyFormat(static_cast<wifi::KeyFormat>(*i));
     }
-    if (const auto& key = secrets.wep[static_cast<std::size_t>(std::clamp(v.keyIndex, 0, 3))]) v.keyInUse = *key;
-    if (secrets.wpa) v.wpaKey = *secrets.wpa;
+    for (int k = 1; k <= 4; ++k)
+        if (const auto& key = secrets.wep[static_cast<std::size_t>(k - 1)]) form.typeWepKey(k, *key);
+    if (secrets.wpa) form.typeWpaKey(*secrets.wpa);
     return std::nullopt;
 }
 

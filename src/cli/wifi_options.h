@@ -17,6 +17,7 @@
 
 #include "cli/options.h"
 #include "cli/wifi_secrets.h"
+#include "wifi/network_form.h"
 #include "wifi/wifi_values.h"
 #include "core/text.h"
 #include "module/module_write_flow.h"
@@ -115,6 +116,11 @@ std::optional<BandChoice> recordBandChoice(wifi::ModuleKind kind, char code);
 std::optional<WifiRefusal> planRecordSave(wifi::WifiSettings& entry0, wifi::ModuleKind kind, UiLanguage language,
                                           const WifiEdit& edit, wifi::WifiValues& values);
 
+// An element module's save: `read` is what the read showed; on success `values` holds what
+// the window's controls show after the given changes, each made as the window makes it.
+std::optional<WifiRefusal> planElementSave(const wifi::WifiState& read, wifi::ModuleFirmwareLevel level,
+                                           const WifiEdit& edit, wifi::WifiValues& values);
+
 // ---- `mst net save`: the same settings for a device found on the network
 //
 // Values: --mode adhoc|infrastructure, --channel 1..14, --dhcp on|off, --ip/--netmask/--gateway/
@@ -137,10 +143,10 @@ void addNetSaveOptions(CLI::App& cmd, NetSaveOptions& o);
 // message of the first that is wrong, or nothing.
 std::optional<std::string> checkNetSaveOptions(const NetSaveOptions& o);
 
-// What a device is saved as: its current values with the options and secrets applied.
-// `forModule`: the module lists ("None", "TKIP", "AES", "TKIP+AES"; no "802.1x"),
-// `moduleLevel3`: "TKIP+AES" offered. Nothing with `error` set for a value out of its list.
-std::optional<std::string> applyNetSaveOptions(const NetSaveOptions& o, const WifiSecrets& secrets, bool forModule,
-                                               bool moduleLevel3, wifi::WifiValues& v);
+// What a device is saved as: the form filled from the device, with the options and secrets
+// applied as the transitions of their controls (the form's lists say what the device offers:
+// a module has no "802.1x", "TKIP+AES" from firmware level 3). The message of the first
+// option that is wrong, or nothing.
+std::optional<std::string> applyNetSaveOptions(const NetSaveOptions& o, const WifiSecrets& secrets, wifi::NetworkForm& form);
 
 } // namespace mst::cli

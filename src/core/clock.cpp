@@ -14,6 +14,13 @@ int Clock::pollFd(pollfd& p, int timeoutMs)
     return ::poll(&p, 1, timeoutMs);
 }
 
+void Clock::sleepUntilReadable(int fd, uint32_t ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) return;
+    sleepMs(ms);
+}
+
 uint32_t SystemClock::s_pumpIntervalMs = 20;
 
 uint64_t SystemClock::nowMs()
@@ -67,6 +74,21 @@ int SystemClock::pollFd(pollfd& p, int timeoutMs)
             return r;
         }
     }
+}
+
+void SystemClock::sleepUntilReadable(int fd, uint32_t ms)
+{
+    const uint64_t end = nowMs() + ms;
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const uint64_t now = nowMs();
+        const int r = pollFd(p, now >= end ? 0 : static_cast<int>(end - now));
+        if (r > 0 && (p.revents & POLLIN)) return;
+        if (r < 0 && errno == EINTR) continue;
+        break;
+    }
+    const uint64_t now = nowMs();
+    if (now < end) sleepMs(static_cast<uint32_t>(end - now));
 }
 
 SystemClock& SystemClock::instance()

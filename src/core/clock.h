@@ -20,6 +20,12 @@ public:
     // time-out, -1 error with errno; `p.revents` filled). A descriptor is real, so this is a
     // real wait whatever the clock; the system clock keeps its pump running meanwhile.
     virtual int pollFd(pollfd& p, int timeoutMs);
+    // Sleeps at most `ms`, ending early once `fd` has input to read, so that a reply is read
+    // when it arrives rather than at the next tick of a polling loop. Here: a sleep of `ms`
+    // unless the descriptor is readable already (virtual time never waits for a real
+    // descriptor); the system clock waits for the descriptor. A descriptor that is hung up or
+    // in error without input never becomes readable: the whole time is slept.
+    virtual void sleepUntilReadable(int fd, uint32_t ms);
 };
 
 // Real time. A process may install a pump (the GUI does) that is called at least every
@@ -30,6 +36,7 @@ public:
     uint64_t nowMs() override;
     void sleepMs(uint32_t ms) override;
     int pollFd(pollfd& p, int timeoutMs) override;
+    void sleepUntilReadable(int fd, uint32_t ms) override;
 
     static SystemClock& instance();
     static void setPump(std::function<void()> pump, uint32_t pumpIntervalMs = 20);

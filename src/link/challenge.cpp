@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/trace.h"
+#include "link/collect.h"
 
 namespace mst {
 
@@ -33,6 +34,22 @@ Verify exchangeChallenge(PrinterLink& link, Clock& clock, const ChallengeMask& m
     for (uint32_t i = 0; i < s.reads && got == 0; ++i) {
         if (i > 0) clock.sleepMs(s.gapMs);
         got = static_cast<std::size_t>(std::max(0, link.read(std::span(reply.data(), s.readSize))));
+    }
+    if (got > 0 && got < 5 && s.gatherGapMs) {
+        CollectSchedule gather;
+        gather.readSize = s.readSize;
+        // The gap counts from the bytes just read: as many empty reads as fit in it, and the
+        // same gap after each later byte.
+        gather.silentPolls = s.gatherGapMs / gather.emptyWaitMs;
+        gather.quietGapMs = s.gatherGapMs;
+        gather.maxPolls = 4 * gather.silentPolls + 8;
+        gather.capacity = s.readSize - got;
+        const std::size_t had = got;
+        const CollectedReply more = collect(link, clock, gather, [had](ByteView kept, ByteView) {
+            return had + kept.size() >= 5 ? ReplyCheck::Complete : ReplyCheck::Incomplete;
+        });
+        std::copy(more.bytes.begin(), more.bytes.end(), reply.begin() + static_cast<std::ptrdiff_t>(got));
+        got += more.bytes.size();
     }
     if (got > 0) {
         for (std::size_t w = 0; w < s.collectWaitsMs.count; ++w) {

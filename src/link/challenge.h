@@ -45,13 +45,19 @@ struct ChallengeSchedule {
     uint32_t gapMs = 0;         // between two of those reads
     std::size_t readSize = 0;   // the capacity of every read
     CollectWaits collectWaitsMs; // after data came
+    // After data came with fewer than the five answer bytes: reads go on (within readSize)
+    // until five bytes came or the line was quiet this long after the last one. The serial
+    // line's gap between two bytes: a tty read returns what has come, and a slow line may
+    // bring the answer in more than one read.
+    uint32_t gatherGapMs = 0;
 
     // The most bytes a reply can have: the first read and the collecting reads.
     constexpr std::size_t maxReply() const { return readSize * (1 + collectWaitsMs.count); }
 };
 
-// Serial (inside open): 100 ms, then up to 11 reads of 64 bytes 100 ms apart.
-inline constexpr ChallengeSchedule kSerialSchedule{100, 11, 100, 64, {}};
+// Serial (inside open): 100 ms, then up to 11 reads of 64 bytes 100 ms apart; an answer that
+// came in part is gathered until the line is quiet for 50 ms.
+inline constexpr ChallengeSchedule kSerialSchedule{100, 11, 100, 64, {}, 50};
 // USB (verify): 100 ms, then one read of 16 bytes; no data is a failure at once.
 inline constexpr ChallengeSchedule kUsbSchedule{100, 1, 100, 16, {}};
 // TCP (verify): 100 ms, up to 21 reads of 64 bytes 100 ms apart, then 200 ms and one more

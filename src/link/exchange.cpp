@@ -1,54 +1,30 @@
 #include "link/exchange.h"
 
-#include <algorithm>
 #include <string>
 
 #include "core/trace.h"
 
 namespace mst {
 
-std::optional<Bytes> firstReply(PrinterLink& link, Clock& clock, const PollSchedule& s)
-{
-    Bytes buffer(s.readSize);
-    for (uint32_t i = 0; i < s.polls; ++i) {
-        if (i > 0) clock.sleepMs(s.intervalMs);
-        const int n = link.read(buffer);
-        if (n <= 0) continue;
-        buffer.resize(static_cast<std::size_t>(n));
-        return buffer;
-    }
-    return std::nullopt;
-}
-
-std::optional<Bytes> awaitReply(PrinterLink& link, Clock& clock, const PollSchedule& s)
-{
-    std::optional<Bytes> reply = firstReply(link, clock, s);
-    if (!reply || s.quietGapMs == 0) return reply;
-    Bytes piece(s.readSize);
-    uint64_t lastDataMs = clock.nowMs();
-    for (uint32_t i = 0; i < s.polls && reply->size() < s.readSize; ++i) {
-        clock.sleepMs(s.intervalMs);
-        const int n = link.read(std::span(piece.data(), s.readSize - reply->size()));
-        const uint64_t now = clock.nowMs();
-        if (n > 0) {
-            reply->insert(reply->end(), piece.begin(), piece.begin() + n);
-            lastDataMs = now;
-        } else if (now - lastDataMs >= s.quietGapMs) {
-            break;
-        }
-    }
-    return reply;
-}
-
-std::optional<Bytes> query(PrinterLink& link, Clock& clock, ByteView command, const PollSchedule& s)
+CollectedReply exchange(PrinterLink& link, Clock& clock, ByteView command, const CollectSchedule& s,
+                        const CompletionTest& complete, FrameDump dump)
 {
     link.discardInput();
     const std::string name(portKindName(link.kind()));
-    if (s.dump == FrameDump::Bytes) trace::frame(name + " sent", command);
+    if (dump == FrameDump::Bytes) trace::frame(name + " sent", command);
     link.write(command);
-    std::optional<Bytes> reply = awaitReply(link, clock, s);
-    if (s.dump == FrameDump::Bytes && reply) trace::frame(name + " received", *reply);
+    CollectedReply reply = collect(link, clock, s, complete);
+    if (dump == FrameDump::Bytes && !reply.bytes.empty()) trace::frame(name + " received", reply.bytes);
+    if (reply.end == CollectEnd::Closed) trace::line(name + ": the link closed while a reply was awaited");
     return reply;
+}
+
+std::optional<Bytes> query(PrinterLink& link, Clock& clock, ByteView command, const CollectSchedule& s,
+                           const CompletionTest& complete, FrameDump dump)
+{
+    CollectedReply reply = exchange(link, clock, command, s, complete, dump);
+    if (reply.bytes.empty()) return std::nullopt;
+    return std::move(reply.bytes);
 }
 
 Verify verifyWithRetry(PrinterLink& link)

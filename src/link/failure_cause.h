@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "link/port_diagnosis.h"
 #include "link/printer_link.h"
 
 namespace mst {
@@ -21,15 +22,22 @@ FailureCause causeOfOpenError(int err);
 FailureCause causeOf(Verify result);
 
 // The operator's text for `cause` on a port of `kind` that reaches `where` (the device path or
-// "HOST:PORT" of ResolvedPort::describe()), in `language`. Empty for Unknown. `portName` is the
-// port as the operator named it ("COM3"): a COM name whose tty is missing gets the advice to
-// check that name's mapping.
+// "HOST:PORT" of ResolvedPort::describe()), in `language`. Empty for Unknown. With the facts
+// of a diagnosis (port_diagnosis.h) that go with the cause, the text says them instead of the
+// general advice: the device's group and the command adding the user to it, the programs
+// and the queue holding it, the rfcomm bind command, the ids of the USB printers attached.
+// `portName` is the port as the operator named it ("COM3"): a COM name whose tty is missing
+// gets the advice to check that name's mapping.
 std::string failureCauseText(FailureCause cause, PortKind kind, std::string_view where, UiLanguage language,
-                             std::string_view portName = {});
+                             std::string_view portName = {}, const PortDiagnosis& diagnosis = {});
 
 // The detail of a failure of `link`: the text of its lastCause(), or its lastError() (in
 // English, the system's words) when it names no cause.
 std::string failureDetail(const PrinterLink& link, std::string_view where, UiLanguage language,
-                          std::string_view portName = {});
+                          std::string_view portName = {}, const PortDiagnosis& diagnosis = {});
+
+// Why a printer that was connected gave no reply: the link's own cause when it lost the
+// printer (Closed, Unplugged), else NoAnswer.
+FailureCause silenceCause(const PrinterLink& link);
 
 } // namespace mst

@@ -100,7 +100,7 @@ PortOpen toPortOpen(TcpOpen r) { return r == TcpOpen::Ok ? PortOpen::Ok : PortOp
 
 PortOpen openPort(PortLinks& links, const ResolvedPort& port, const SerialLineSettings& line)
 {
-    setActivePortKind(port.kind);
+    links.setActiveKind(port.kind);
     PortOpen opened = PortOpen::NoTransport;
     switch (port.kind) {
     case PortKind::Serial: {
@@ -120,7 +120,7 @@ PortOpen openPort(PortLinks& links, const ResolvedPort& port, const SerialLineSe
 PortOpen openPort(PortLinks& links, const PortResolution& resolution, const SerialLineSettings& line)
 {
     if (resolution.port) return openPort(links, *resolution.port, line);
-    setActivePortKind(resolution.kind);
+    links.setActiveKind(resolution.kind);
     return resolution.kind == PortKind::None ? PortOpen::NoTransport : PortOpen::OpenFailed;
 }
 

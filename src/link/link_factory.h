@@ -55,6 +55,16 @@ public:
     virtual TcpOpen openTcp(const std::string& address, uint16_t port) = 0;
     // The link of `kind` (Serial, Usb or Tcp); any other kind gives the serial link.
     virtual PrinterLink& link(PortKind kind) = 0;
+
+    // The kind of the port openPort() last tried: Serial until then, kept after a close or a
+    // failed open. The owner's printer operations (for the main window also those of the
+    // windows it hands its link to) dispatch on it.
+    PortKind activeKind() const { return m_activeKind; }
+    void setActiveKind(PortKind kind) { m_activeKind = kind; }
+    PrinterLink& active() { return link(m_activeKind); }
+
+private:
+    PortKind m_activeKind = PortKind::Serial;
 };
 
 // SerialLink (termios), UsbLink (usblp) and TcpLink, all on one clock.
@@ -92,8 +102,8 @@ PortOpen toPortOpen(SerialOpen r);
 PortOpen toPortOpen(UsbOpen r);
 PortOpen toPortOpen(TcpOpen r);
 
-// Sets activePortKind() to the port's kind (before the open is tried; it is kept whatever
-// the outcome), opens the port's transport among `links` with `line` for a serial port, and
+// Sets the active kind of `links` to the port's kind (before the open is tried; it is kept
+// whatever the outcome), opens the port's transport among `links` with `line` for a serial port, and
 // for USB and TCP checks the printer with the challenge exchange, retried once. A failed
 // open or check leaves the link to the caller, who closes it.
 PortOpen openPort(PortLinks& links, const ResolvedPort& port, const SerialLineSettings& line);

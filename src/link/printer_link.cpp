@@ -1,11 +1,6 @@
 #include "link/printer_link.h"
 
-#include <atomic>
-
 namespace mst {
-namespace {
-std::atomic<PortKind> g_activePortKind{PortKind::Serial};
-} // namespace
 
 std::string_view portKindName(PortKind kind)
 {
@@ -17,8 +12,5 @@ std::string_view portKindName(PortKind kind)
     }
     return "none";
 }
-
-PortKind activePortKind() { return g_activePortKind.load(); }
-void setActivePortKind(PortKind kind) { g_activePortKind = kind; }
 
 } // namespace mst

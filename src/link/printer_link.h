@@ -4,15 +4,16 @@
 // shares is write / read / verify / close on an open link, picked by PortKind.
 //
 // Protocol operations receive a PrinterLink& and a Clock& from outside and are written with
-// the helpers of link/exchange.h (write a command, take the first non-empty read of up to N
-// polls) and link/challenge.h (the challenge exchange); link/link_factory.h turns a port
-// string into the open link.
+// link/collect.h (the one collection of a reply of unknown length), link/exchange.h (write a
+// command, then collect its reply) and link/challenge.h (the challenge exchange);
+// link/link_factory.h turns a port string into the open link.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/bytes.h"
+#include "core/clock.h"
 
 namespace mst {
 
@@ -26,13 +27,6 @@ enum class PortKind : int {
 
 // "serial", "none", "usb", "tcp": the transport's name in traces.
 std::string_view portKindName(PortKind kind);
-
-// The process-wide kind of the main link: Serial until an open is tried. Set (by openPort()
-// in link_factory.h) before an open is tried and kept after a close or a failed open; every
-// printer operation of the main window and of the windows it hands the link to dispatches
-// on it.
-PortKind activePortKind();
-void setActivePortKind(PortKind kind);
 
 // The result of the challenge exchange: verify(), and the last step of the serial open.
 enum class Verify : int {
@@ -63,7 +57,28 @@ enum class FailureCause : int {
     Unplugged = 8,        // USB: the printer went away during a write and was not back within
                           // the reconnect bound (cable, power); it stays the cause until the
                           // next open, whatever the later operations that found no printer say
+    Closed = 9,           // TCP: the printer closed the connection (restarted, switched off, or
+                          // it takes one client at a time); the link is closed from then on
 };
+
+// The outcome of a write. Callers that go on only when the bytes went out test it with
+// writeSucceeded(); the rest may ignore it (a lost command is then found by its missing reply).
+enum class LinkWrite : int {
+    Sent = 0,               // every byte was handed to the transport
+    SentAfterReconnect = 1, // USB: the printer went away during the write and was back within
+                            // the bound; every byte went out, those of the interrupted piece
+                            // after the reconnect (a printer switched off meanwhile lost what
+                            // it held of the earlier ones)
+    Failed = -1,            // not every byte went out (lastError() says why): the device, the
+                            // line or the peer
+    NotOpen = -2,           // nothing was sent: the link is not open (the caller's, or a peer
+                            // that closed the connection before)
+};
+
+constexpr bool writeSucceeded(LinkWrite result)
+{
+    return result == LinkWrite::Sent || result == LinkWrite::SentAfterReconnect;
+}
 
 class PrinterLink {
 public:
@@ -73,13 +88,15 @@ public:
     // The challenge exchange on an open link (USB and TCP; the serial open makes its own).
     // lastError() says what went wrong.
     virtual Verify verify() = 0;
-    // Sends every byte. The number is each transport's own and almost no caller looks at it
-    // (serial: bytes written or 0; USB: 1, or 0 when a piece failed; TCP: 1 or -1); a write
-    // on a link that is not open sends nothing.
-    virtual int write(ByteView data) = 0;
-    // Bytes placed in `buffer`, 0 when nothing has arrived or the link is not open. Never
-    // waits for data that has not begun to arrive.
+    // Sends every byte; a write on a link that is not open sends nothing (NotOpen).
+    virtual LinkWrite write(ByteView data) = 0;
+    // Bytes placed in `buffer`, 0 when nothing has arrived or the link is not open. Returns
+    // what has arrived and never waits for more.
     virtual int read(std::span<uint8_t> buffer) = 0;
+    // Sleeps at most `ms` on `clock`, ending early when input arrives: the wait between two
+    // polls of a reply, so that bytes are read when they come. Transports with a descriptor
+    // wait for it; a link without one sleeps the whole time.
+    virtual void waitForInput(Clock& clock, uint32_t ms) { clock.sleepMs(ms); }
     // Releases the handle or socket. Closing a closed link does nothing.
     virtual void close() = 0;
     // Drops the input waiting on the link without waiting for more: replies to earlier

@@ -179,10 +179,10 @@ bool SerialLink::writePiece(ByteView data)
     return true;
 }
 
-int SerialLink::write(ByteView data)
+LinkWrite SerialLink::write(ByteView data)
 {
     m_pieces.clear();
-    if (!m_open) return 0;
+    if (!m_open) return LinkWrite::NotOpen;
     const uint64_t now = m_clock.nowMs();
     if (!m_lastWriteMs || now - *m_lastWriteMs > kWakeUpAfterMs) {
         // A sleeping printer loses the first bytes it receives: give it two zero bytes and
@@ -191,7 +191,7 @@ int SerialLink::write(ByteView data)
         const ssize_t n = ::write(m_fd.get(), kZeros, sizeof kZeros);
         if (n < 0 && errno == EAGAIN && !writePiece(ByteView(kZeros, sizeof kZeros))) {
             purge(TCIOFLUSH);
-            return 0;
+            return LinkWrite::Failed;
         }
         if (n >= 0) m_pieces.push_back(static_cast<uint32_t>(n));
         m_clock.sleepMs(kWakeUpPauseMs);
@@ -201,7 +201,7 @@ int SerialLink::write(ByteView data)
         const std::size_t len = std::min<std::size_t>(kPieceSize, data.size() - at);
         if (!writePiece(data.subspan(at, len))) {
             purge(TCIOFLUSH);
-            return 0;
+            return LinkWrite::Failed;
         }
         at += len;
     }
@@ -211,7 +211,7 @@ int SerialLink::write(ByteView data)
     // purging them would lose the command at low baud rates.
     purge(TCIFLUSH);
     m_lastWriteMs = m_clock.nowMs();
-    return static_cast<int>(at);
+    return LinkWrite::Sent;
 }
 
 int SerialLink::read(std::span<uint8_t> buffer)
@@ -219,27 +219,20 @@ int SerialLink::read(std::span<uint8_t> buffer)
     if (!m_open || buffer.empty()) return 0;
     int waiting = 0;
     if (::ioctl(m_fd.get(), FIONREAD, &waiting) != 0 || waiting <= 0) return 0;
-    // A transfer has begun: collect until the buffer is full, 100 ms have passed since the
-    // read started, or 50 ms pass without a new byte.
-    const auto start = Steady::now();
-    auto lastByte = start;
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        const ssize_t n = ::read(m_fd.get(), buffer.data() + got, buffer.size() - got);
-        if (n > 0) {
-            got += static_cast<std::size_t>(n);
-            lastByte = Steady::now();
-            continue;
-        }
+    // What has arrived, at once: the caller collects the rest of a reply with its own gap,
+    // counted from this read, which is when these bytes arrived or soon after.
+    for (;;) {
+        const ssize_t n = ::read(m_fd.get(), buffer.data(), buffer.size());
+        if (n > 0) return static_cast<int>(n);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) break; // device gone: give what arrived
-        const int left = std::min(static_cast<int>(kReadTotalMs) - elapsedMs(start),
-                                  static_cast<int>(kReadIntervalMs) - elapsedMs(lastByte));
-        if (left <= 0) break;
-        pollfd p{m_fd.get(), POLLIN, 0};
-        if (m_clock.pollFd(p, left) <= 0 || !(p.revents & POLLIN)) break;
+        return 0; // EAGAIN after all, or the device went away
     }
-    return static_cast<int>(got);
+}
+
+void SerialLink::waitForInput(Clock& clock, uint32_t ms)
+{
+    if (m_open && m_fd) clock.sleepUntilReadable(m_fd.get(), ms);
+    else clock.sleepMs(ms);
 }
 
 void SerialLink::discardInput()

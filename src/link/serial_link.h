@@ -5,8 +5,9 @@
 // open: line settings, then the challenge exchange (see SerialOpen). write: pieces of at most
 // 64 bytes, each given at most 1000 ms to be accepted; a wake-up (two 0x00 bytes and a
 // 350 ms pause) before the first write after open and after more than 60 s without a
-// write; the input queue is purged after every write. read: whatever is waiting, plus the
-// rest of a transfer that has begun (100 ms in all, 50 ms between bytes).
+// write; the input queue is purged after every write. read: whatever is waiting, at once;
+// the callers collect a reply from their reads (link/collect.h), with the 50 ms gap between
+// bytes that ends a transfer measured from the last byte's arrival.
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -17,31 +18,9 @@
 #include "core/unique_fd.h"
 #include "link/challenge.h"
 #include "link/printer_link.h"
+#include "link/serial_line.h"
 
 namespace mst {
-
-// The serial line settings. The values of each enum are the positions of the main window's
-// lists ("NONE", "ODD", "EVEN"; "7", "8"; "1", "2"; "DTR/DSR", "Xon/Xoff"); open() refuses
-// any other value.
-enum class Parity : int { None = 0, Odd = 1, Even = 2 };
-enum class DataBits : int { Seven = 0, Eight = 1 };
-enum class StopBits : int { One = 0, Two = 1 };
-enum class FlowControl : int {
-    DtrDsr = 0,  // DTR asserted, no flow control: Linux has no DSR handshake
-    XonXoff = 1, // software flow control both ways, XON 0x11, XOFF 0x13
-};
-
-// The baud rates a serial link takes; any other makes open() fail.
-inline constexpr int kSerialBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-
-struct SerialLineSettings {
-    std::string device;            // tty path (a COM name is resolved by port_names.h first)
-    int baud = 19200;              // 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200
-    Parity parity = Parity::None;
-    DataBits dataBits = DataBits::Eight;
-    StopBits stopBits = StopBits::One;
-    FlowControl flow = FlowControl::DtrDsr;
-};
 
 // The serial open's result.
 enum class SerialOpen : int {
@@ -63,8 +42,6 @@ public:
     static constexpr uint32_t kPieceWaitMs = 1000;
     static constexpr uint64_t kWakeUpAfterMs = 60000;
     static constexpr uint32_t kWakeUpPauseMs = 350;
-    static constexpr uint32_t kReadTotalMs = 100;
-    static constexpr uint32_t kReadIntervalMs = 50;
 
     SerialLink(Clock& clock, const ChallengeMask& mask);
     ~SerialLink() override;
@@ -77,8 +54,9 @@ public:
     bool isOpen() const override { return m_open; }
     // The serial open makes its own exchange; this repeats it on an open link.
     Verify verify() override;
-    int write(ByteView data) override;
+    LinkWrite write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
+    void waitForInput(Clock& clock, uint32_t ms) override;
     void close() override;
     // Purges the tty's input queue.
     void discardInput() override;

@@ -97,9 +97,9 @@ TcpOpen TcpLink::open(const std::string& address, uint16_t port)
     return TcpOpen::Ok;
 }
 
-int TcpLink::write(ByteView data)
+LinkWrite TcpLink::write(ByteView data)
 {
-    if (!m_open) return -1;
+    if (!m_open) return LinkWrite::NotOpen;
     // The whole buffer goes out: a partial send is continued (bounded by kSendWaitMs), so a
     // long download is not cut short when the socket buffer fills.
     const auto start = std::chrono::steady_clock::now();
@@ -111,25 +111,51 @@ int TcpLink::write(ByteView data)
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            peerGone(errno);
+            return LinkWrite::Failed;
+        }
         if (n < 0 && errno != EAGAIN) {
             m_lastError = std::string("send failed: ") + std::strerror(errno);
-            return -1;
+            return LinkWrite::Failed;
         }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         pollfd p{m_fd.get(), POLLOUT, 0};
         if (waited >= kSendWaitMs || m_clock.pollFd(p, static_cast<int>(kSendWaitMs - waited)) <= 0) {
             m_lastError = "send not accepted within 5 seconds";
-            return -1;
+            return LinkWrite::Failed;
         }
     }
-    return 1;
+    return LinkWrite::Sent;
 }
 
 int TcpLink::read(std::span<uint8_t> buffer)
 {
     if (!m_open || buffer.empty()) return 0;
-    const ssize_t n = ::recv(m_fd.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
-    return n > 0 ? static_cast<int>(n) : 0;
+    ssize_t n = 0;
+    do {
+        n = ::recv(m_fd.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) return static_cast<int>(n);
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) peerGone(n == 0 ? 0 : errno);
+    return 0;
+}
+
+void TcpLink::peerGone(int err)
+{
+    // Nothing more will come: the socket is released at once, so the next open starts afresh.
+    m_open = false;
+    m_fd.reset();
+    m_lastCause = FailureCause::Closed;
+    m_lastError = err == 0 ? "the printer closed the connection"
+                           : std::string("the connection to the printer failed: ") + std::strerror(err);
+    trace::line("tcp: " + m_lastError);
+}
+
+void TcpLink::waitForInput(Clock& clock, uint32_t ms)
+{
+    if (m_open && m_fd) clock.sleepUntilReadable(m_fd.get(), ms);
+    else clock.sleepMs(ms);
 }
 
 void TcpLink::discardInput()
@@ -138,13 +164,14 @@ void TcpLink::discardInput()
     // Bounded: a peer that keeps sending cannot hold us here.
     uint8_t sink[4096];
     for (int i = 0; i < 64; ++i)
-        if (::recv(m_fd.get(), sink, sizeof sink, MSG_DONTWAIT) <= 0) return;
+        if (read(sink) <= 0) return;
 }
 
 Verify TcpLink::verify()
 {
     const Verify answer = exchangeChallenge(*this, m_clock, m_mask, m_rng);
-    if (answer != Verify::Ok) {
+    // A printer that hung up during the exchange could not answer: that stays the cause.
+    if (answer != Verify::Ok && m_lastCause != FailureCause::Closed) {
         m_lastError = challenge::failureText(answer);
         m_lastCause = causeOf(answer);
     }

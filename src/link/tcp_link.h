@@ -4,8 +4,10 @@
 //
 // open: see TcpOpen. After Failed from the connect steps the socket stays held with the link
 // closed, so the next open releases it and gives Failed once more; the open after that
-// connects. write: 1, or -1 when the bytes could not all be sent within 5 seconds; read
-// never waits; close pauses 100 ms so the printer sees the disconnect before a reconnect.
+// connects. write: Sent, or Failed when the bytes could not all be sent within 5 seconds;
+// read never waits; close pauses 100 ms so the printer sees the disconnect before a
+// reconnect. A printer that closes the connection is seen at the next read: the link is then
+// closed, with the cause Closed.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -49,8 +51,9 @@ public:
     PortKind kind() const override { return PortKind::Tcp; }
     bool isOpen() const override { return m_open; }
     Verify verify() override;
-    int write(ByteView data) override;
+    LinkWrite write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
+    void waitForInput(Clock& clock, uint32_t ms) override;
     void close() override;
     // Reads and drops what the socket holds, without waiting.
     void discardInput() override;
@@ -61,6 +64,9 @@ public:
     bool holdsSocket() const { return m_fd.valid(); }
 
 private:
+    // The printer closed the connection (err 0) or it failed: the link is closed.
+    void peerGone(int err);
+
     Clock& m_clock;
     ChallengeMask m_mask;
     std::mt19937 m_rng;

@@ -9,94 +9,20 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
-#include "core/bounded_file.h"
 #include "core/trace.h"
 #include "link/failure_cause.h"
 
 namespace mst {
-namespace fs = std::filesystem;
 
 namespace {
 
 // How long one piece may wait for the driver to take it before it counts as failed.
 constexpr int kPieceWaitMs = 5000;
 
-struct UsbId {
-    const char* vendor;
-    const char* product;
-};
-constexpr UsbId kAcceptedIds[] = {{"12ee", "9485"}, {"0525", "a702"}};
-
-// A sysfs attribute is a regular file of at most a page; under a moved root anything else
-// (a FIFO, a device, a huge file) is not one and is not waited for or read whole.
-constexpr std::size_t kMaxAttributeBytes = 4096;
-
-// The first line of a small sysfs attribute, without its newline.
-std::optional<std::string> readAttribute(const fs::path& p)
-{
-    const BoundedFile file = readBoundedFile(p.string(), kMaxAttributeBytes);
-    if (file.result != FileRead::Ok) {
-        if (file.result != FileRead::CannotOpen)
-            trace::line("usb: " + p.string() + " " + boundedFileProblem(file, kMaxAttributeBytes));
-        return std::nullopt;
-    }
-    std::string text = file.text.substr(0, file.text.find('\n'));
-    if (text.size() > 64) return std::nullopt;
-    return text;
-}
-
-// lpN -> N, or nothing for any other name.
-std::optional<int> lpIndex(const std::string& name)
-{
-    if (name.size() < 3 || name.size() > 6 || name.compare(0, 2, "lp") != 0) return std::nullopt;
-    int n = 0;
-    for (std::size_t i = 2; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return std::nullopt;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n;
-}
-
-// The USB device above an interface's class entry, as sysfs lays it out: the first parent
-// folder of the entry's real path that holds idVendor and idProduct.
-std::optional<std::pair<std::string, std::string>> usbIdOf(const fs::path& classEntry)
-{
-    std::error_code ec;
-    fs::path p = fs::canonical(classEntry, ec);
-    if (ec) return std::nullopt;
-    for (int depth = 0; depth < 32 && p.has_relative_path(); ++depth) {
-        p = p.parent_path();
-        if (fs::exists(p / "idVendor", ec) && fs::exists(p / "idProduct", ec)) {
-            auto v = readAttribute(p / "idVendor");
-            auto d = readAttribute(p / "idProduct");
-            if (!v || !d) return std::nullopt;
-            return std::make_pair(*v, *d);
-        }
-    }
-    return std::nullopt;
-}
-
-bool accepted(const std::pair<std::string, std::string>& id)
-{
-    return std::any_of(std::begin(kAcceptedIds), std::end(kAcceptedIds),
-                       [&](const UsbId& a) { return id.first == a.vendor && id.second == a.product; });
-}
-
 } // namespace
-
-UsbRoots UsbRoots::fromEnvironment()
-{
-    UsbRoots r;
-    if (const char* dir = std::getenv("MST_USB_ROOT"); dir && *dir) {
-        r.sys = std::string(dir) + "/sys";
-        r.dev = std::string(dir) + "/dev";
-    }
-    return r;
-}
 
 UsbLink::UsbLink(Clock& clock, const ChallengeMask& mask, UsbRoots roots)
     : m_clock(clock), m_mask(mask), m_roots(std::move(roots)), m_rng(std::random_device{}())
@@ -108,24 +34,16 @@ UsbLink::~UsbLink() { closeLink(); }
 UsbLink::Found UsbLink::findAndOpen() const
 {
     Found found;
-    const fs::path classDir = fs::path(m_roots.sys) / "class" / "usbmisc";
-    std::vector<std::pair<int, std::string>> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(classDir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (auto n = lpIndex(name)) entries.emplace_back(*n, name);
-    }
-    std::sort(entries.begin(), entries.end());
-    for (const auto& [index, name] : entries) {
-        const auto id = usbIdOf(classDir / name);
-        if (!id || !accepted(*id)) continue;
-        const std::string node = m_roots.dev + "/usb/" + name;
+    for (const UsbPrinter& printer : listUsbPrinters(m_roots)) {
+        if (!printer.accepted) continue;
+        const std::string& node = printer.path;
         UniqueFd fd(::open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (!fd) {
             const int err = errno;
             if (err == EACCES || err == EPERM) {
                 found.cause = FailureCause::PermissionDenied;
-                found.error = "permission denied opening " + node + " (USB printer " + id->first + ":" + id->second +
+                found.error = "permission denied opening " + node + " (USB printer " + printer.vendor + ":" +
+                              printer.product +
                               "): add your user to the lp group (sudo usermod -aG lp $USER, then log in again) "
                               "or install a udev rule that gives you access to the printer";
             } else if (found.error.empty() || err == EBUSY) {
@@ -149,7 +67,8 @@ UsbLink::Found UsbLink::findAndOpen() const
     }
     if (found.error.empty()) {
         found.cause = FailureCause::DeviceMissing;
-        found.error = "no USB printer with id 12ee:9485 or 0525:a702 under " + classDir.string();
+        found.error = "no USB printer with id " + std::string(kAcceptedUsbIdsText) + " under " + m_roots.sys +
+                      "/class/usbmisc";
     }
     return found;
 }
@@ -197,11 +116,11 @@ bool UsbLink::writePiece(ByteView data, std::size_t& written, int& err)
     return false;
 }
 
-int UsbLink::write(ByteView data)
+LinkWrite UsbLink::write(ByteView data)
 {
     m_pieces.clear();
-    if (!m_open) return 0;
-    int result = 1;
+    if (!m_open) return LinkWrite::NotOpen;
+    LinkWrite result = LinkWrite::Sent;
     std::optional<uint64_t> deadline;
     std::size_t at = 0;
     while (at < data.size()) {
@@ -212,7 +131,6 @@ int UsbLink::write(ByteView data)
             at += written;
             continue;
         }
-        result = 0;
         trace::line(std::string("usb: write failed: ") + std::strerror(err));
         // Unplugged or switched off: drop the handle and look for the printer again; then
         // the same piece goes out again. A printer that keeps failing after coming back uses
@@ -224,8 +142,10 @@ int UsbLink::write(ByteView data)
             m_lastCause = FailureCause::Unplugged;
             m_lastError = "the USB printer did not come back within 30 seconds";
             trace::line("usb: " + m_lastError);
-            return 0;
+            return LinkWrite::Failed;
         }
+        // The piece goes out again on the device that is back: the write goes on.
+        result = LinkWrite::SentAfterReconnect;
     }
     return result;
 }
@@ -268,6 +188,12 @@ int UsbLink::read(std::span<uint8_t> buffer)
     if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return 0;
     const ssize_t n = ::read(m_fd.get(), buffer.data(), buffer.size());
     return n > 0 ? static_cast<int>(n) : 0;
+}
+
+void UsbLink::waitForInput(Clock& clock, uint32_t ms)
+{
+    if (m_open && m_fd) clock.sleepUntilReadable(m_fd.get(), ms);
+    else clock.sleepMs(ms);
 }
 
 void UsbLink::discardInput()

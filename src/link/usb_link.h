@@ -2,20 +2,20 @@
 // UsbLink: the printer link to a USB printer-class device through the kernel's usblp
 // driver (/dev/usb/lpN).
 //
-// Finding the printer: the entries <sys>/class/usbmisc/lpN in numeric order; for each, the
-// USB device above the interface (the first parent folder of the entry's real path that
-// holds idVendor and idProduct) must be exactly 12ee:9485 or 0525:a702; the lowest index
-// whose <dev>/usb/lpN opens wins. The roots are /sys and /dev, or DIR/sys and DIR/dev when
+// Finding the printer: the entries <sys>/class/usbmisc/lpN in numeric order (listUsbPrinters
+// of link/device_tree.h); for each, the USB device above the interface must be exactly
+// 12ee:9485 or 0525:a702; the lowest index whose <dev>/usb/lpN opens wins. The roots are /sys and /dev, or DIR/sys and DIR/dev when
 // MST_USB_ROOT=DIR (the virtual printer builds such a tree).
 //
-// write: pieces of at most 1024 bytes; 1 when every piece went out at the first attempt,
-// else 0. read returns at once with 0 when nothing is waiting.
+// write: pieces of at most 1024 bytes; Sent when every piece went out at the first attempt,
+// SentAfterReconnect when one went out only after the printer came back. read returns at
+// once with 0 when nothing is waiting.
 //
 // Reconnect: a piece that fails closes the device; the write then looks for the printer
 // every 500 ms (sleeping on the Clock, so the windows keep repainting) and sends the same
 // piece again once it is back; meanwhile isOpen() gives the outcome of the last look. When
 // the printer has not come back within kReconnectLimitMs of the failure, the link ends
-// closed and the write gives 0. The links are used from one thread and the write waits for
+// closed and the write gives Failed. The links are used from one thread and the write waits for
 // the reconnect in any case, so the search runs in the writing thread: there is nothing a
 // worker thread could do while the write waits.
 #include <atomic>
@@ -28,16 +28,13 @@
 #include "core/clock.h"
 #include "core/unique_fd.h"
 #include "link/challenge.h"
+#include "link/device_tree.h"
 #include "link/printer_link.h"
 
 namespace mst {
 
-struct UsbRoots {
-    std::string sys = "/sys";
-    std::string dev = "/dev";
-    // DIR/sys and DIR/dev when MST_USB_ROOT=DIR is set, else the real roots.
-    static UsbRoots fromEnvironment();
-};
+// Where the printer is looked for (link/device_tree.h: /sys and /dev unless MST_USB_ROOT moves them).
+using UsbRoots = DeviceRoots;
 
 // The USB open's result.
 enum class UsbOpen : int {
@@ -70,8 +67,9 @@ public:
     PortKind kind() const override { return PortKind::Usb; }
     bool isOpen() const override { return m_open; }
     Verify verify() override;
-    int write(ByteView data) override;
+    LinkWrite write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
+    void waitForInput(Clock& clock, uint32_t ms) override;
     void close() override { closeLink(); }
     // Reads and drops what the device holds, without waiting.
     void discardInput() override;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/trace.h"
+#include "link/exchange.h"
 
 namespace mst::wifi {
 namespace {
@@ -39,37 +40,79 @@ std::string received(const ModuleReply& r)
     return s;
 }
 
-// Last bytes of everything received, for the end tests, also past a full buffer.
-class Tail {
-public:
-    void add(ByteView bytes)
-    {
-        for (uint8_t b : bytes) {
-            m_bytes[0] = m_bytes[1];
-            m_bytes[1] = m_bytes[2];
-            m_bytes[2] = b;
-            if (m_count < 3) ++m_count;
-        }
-    }
-    bool endsCrLf() const { return m_count >= 2 && m_bytes[1] == '\r' && m_bytes[2] == '\n'; }
-    bool endsCrLfEtx() const { return m_count >= 3 && m_bytes[0] == '\r' && m_bytes[1] == '\n' && m_bytes[2] == kEtx; }
+// How each reply is collected (link/collect.h). Polls are 10 ms apart; a wait ends when the
+// given number of polls in a row bring nothing (the count starts again after data); a reply
+// ends with CR LF (records CR LF ETX), confirmed by the line staying quiet for the gap between
+// two bytes, so that a reply whose CR LF falls on a read boundary is not cut there while its
+// rest is on the way. Reads are of 256 bytes on a serial line and 64 on USB (records: 1024
+// and 64); element replies are kept to 256 bytes, records to 2048, and as much again is read
+// and dropped before a module that never stops talking is given up.
+constexpr CollectSchedule moduleSchedule(uint32_t firstWaitMs, std::size_t readSize, uint32_t emptyPolls,
+                                         std::size_t capacity)
+{
+    CollectSchedule s;
+    s.firstWaitMs = firstWaitMs;
+    s.readSize = readSize;
+    s.emptyWaitMs = kPollIntervalMs;
+    s.dataWaitMs = kPollIntervalMs;
+    s.silentPolls = emptyPolls;
+    s.quietPolls = emptyPolls;
+    s.capacity = capacity;
+    s.overrun = capacity;
+    s.endGapMs = kTextReplyQuietGapMs;
+    return s;
+}
+constexpr PerTransport<CollectSchedule> elementSchedules(uint32_t firstWaitMs, uint32_t emptyPolls)
+{
+    return {moduleSchedule(firstWaitMs, 256, emptyPolls, kElementReplyCapacity),
+            moduleSchedule(firstWaitMs, 64, emptyPolls, kElementReplyCapacity),
+            moduleSchedule(firstWaitMs, 64, emptyPolls, kElementReplyCapacity)};
+}
 
-private:
-    std::array<uint8_t, 3> m_bytes{};
-    int m_count = 0;
-};
+// The identification: serial 1 s first, then reads of 256 bytes on every transport, 101 polls.
+constexpr PerTransport<CollectSchedule> kPassThroughSchedules{
+    moduleSchedule(1000, 256, 101, kElementReplyCapacity), moduleSchedule(0, 256, 101, kElementReplyCapacity),
+    moduleSchedule(0, 256, 101, kElementReplyCapacity)};
+// Element reads and the information query: 200 ms first, 31 polls.
+constexpr PerTransport<CollectSchedule> kReadSchedules = elementSchedules(200, 31);
+// Element writes and the flash write: 1 s first, 11 polls.
+constexpr PerTransport<CollectSchedule> kWriteSchedules = elementSchedules(1000, 11);
+// The factory sequence: 200 ms first, 151 polls.
+constexpr PerTransport<CollectSchedule> kFactorySchedules = elementSchedules(200, 151);
+// Record exchanges: 501 polls for a read request, 4001 for a write request.
+constexpr PerTransport<CollectSchedule> recordSchedules(uint32_t emptyPolls)
+{
+    return {moduleSchedule(0, 1024, emptyPolls, kRecordReplyCapacity),
+            moduleSchedule(0, 64, emptyPolls, kRecordReplyCapacity),
+            moduleSchedule(0, 64, emptyPolls, kRecordReplyCapacity)};
+}
+constexpr PerTransport<CollectSchedule> kRecordReadSchedules = recordSchedules(501);
+constexpr PerTransport<CollectSchedule> kRecordWriteSchedules = recordSchedules(4001);
+// The unlock: 10 ms first, reads 10 ms apart after one without data and at once after data,
+// 76 polls without data in all; a piece of exactly 64 bytes (a full USB packet) has more
+// behind it, any other piece ends the reply, which is kept to 256 bytes.
+constexpr CollectSchedule unlockSchedule(std::size_t readSize)
+{
+    CollectSchedule s;
+    s.firstWaitMs = 10;
+    s.readSize = readSize;
+    s.emptyWaitMs = kPollIntervalMs;
+    s.dataWaitMs = 0;
+    s.emptyPollsInAll = 76;
+    s.capacity = kElementReplyCapacity;
+    return s;
+}
+constexpr PerTransport<CollectSchedule> kUnlockSchedules{unlockSchedule(256), unlockSchedule(64), unlockSchedule(64)};
+constexpr std::size_t kUsbPacketSize = 64;
+// After pass-through is switched off: the printer's time to take its serial line back.
+constexpr PerTransport<uint32_t> kLeavePassThroughPauseMs{500, 0, 0};
+// After a complete answer to the factory sequence: the module's time to settle.
+constexpr uint32_t kFactorySettleMs = 200;
+
+const uint8_t kCrLf[] = {'\r', '\n'};
+const uint8_t kCrLfEtx[] = {'\r', '\n', kEtx};
 
 } // namespace
-
-struct ModuleChannel::Collect {
-    uint32_t firstSleepMs = 0;
-    std::size_t perPoll = 256;
-    std::size_t capacity = kElementReplyCapacity;
-    uint32_t emptyLimit = 31; // the wait ends at this many empty polls in a row
-    bool record = false;      // ends with CR LF ETX rather than CR LF
-    std::function<void(uint32_t emptyPolls, bool hadData)> onPoll;
-    std::function<void()> onComplete;
-};
 
 ModuleChannel::ModuleChannel(PrinterLink& link, Clock& clock, const ModuleGuards& guards)
     : m_link(&link), m_clock(clock), m_guards(guards), m_kind(link.kind() == PortKind::Serial ? PortKind::Serial : PortKind::Usb)
@@ -81,66 +124,35 @@ ModuleChannel::ModuleChannel(Clock& clock, const ModuleGuards& guards)
 {
 }
 
-std::size_t ModuleChannel::readCapacity() const { return m_kind == PortKind::Serial ? 256 : 64; }
-
 bool ModuleChannel::send(ByteView bytes)
 {
     if (!m_link) return false;
-    return m_link->write(bytes) > 0;
+    // What is left of an earlier reply (its rest after an end that was taken too early, an
+    // answer that came late) must not be taken for the start of this command's reply.
+    m_link->discardInput();
+    return writeSucceeded(m_link->write(bytes));
 }
 
 bool ModuleChannel::sendText(std::string_view text) { return send(ModuleFrame{std::string(text)}.encode()); }
 
-ModuleReply ModuleChannel::collect(const Collect& plan, bool sent)
+ModuleReply ModuleChannel::collect(const PerTransport<CollectSchedule>& schedules, ByteView ending, bool sent,
+                                   const PollObserver& observe)
 {
     ModuleReply reply;
     reply.sent = sent;
     if (!sent || !m_link) return reply;
-    if (plan.firstSleepMs) m_clock.sleepMs(plan.firstSleepMs);
-    std::array<uint8_t, 1024> buffer{};
-    Tail tail;
-    std::size_t dropped = 0;
-    uint32_t empty = 0;
-    for (;;) {
-        const std::size_t room = plan.capacity - reply.bytes.size();
-        const std::size_t want = std::min({plan.perPoll, buffer.size(), room ? room : buffer.size()});
-        const int got = m_link->read(std::span(buffer.data(), want));
-        if (got > 0) {
-            const ByteView piece(buffer.data(), std::min(static_cast<std::size_t>(got), want));
-            if (room) {
-                reply.bytes.insert(reply.bytes.end(), piece.begin(), piece.end());
-            } else {
-                dropped += piece.size();
-            }
-            tail.add(piece);
-            empty = 0;
-            if (plan.onPoll) plan.onPoll(empty, true);
-            if (plan.record ? tail.endsCrLfEtx() : tail.endsCrLf()) {
-                if (plan.onComplete) plan.onComplete();
-                break;
-            }
-            // A module that never stops talking: past a second buffer's worth, give up.
-            if (dropped >= plan.capacity) break;
-        } else {
-            ++empty;
-            if (plan.onPoll) plan.onPoll(empty, false);
-            if (empty >= plan.emptyLimit) break;
-        }
-        m_clock.sleepMs(kPollIntervalMs);
-    }
-    reply.overflowed = dropped > 0;
+    CollectedReply r = mst::collect(*m_link, m_clock, schedules.of(m_kind), completeAtEnding(ending), observe);
+    reply.bytes = std::move(r.bytes);
+    reply.overflowed = r.dropped > 0;
+    reply.complete = r.end == CollectEnd::Complete;
     return reply;
 }
 
 Identification ModuleChannel::enterPassThrough()
 {
     const bool sent = send(passThroughCommand(true));
-    Collect plan;
-    plan.firstSleepMs = m_kind == PortKind::Serial ? 1000 : 0;
-    plan.perPoll = 256;
-    plan.emptyLimit = 101;
     Identification id;
-    id.reply = collect(plan, sent);
+    id.reply = collect(kPassThroughSchedules, kCrLf, sent);
     id.kind = identifyModuleKind(textOf(id.reply.bytes));
     m_moduleKind = id.kind;
     trace::line("wifi module: pass-through on, " + received(id.reply) + ", module kind " +
@@ -153,7 +165,8 @@ Identification ModuleChannel::enterPassThrough()
 void ModuleChannel::leavePassThrough()
 {
     send(passThroughCommand(false));
-    if (m_kind == PortKind::Serial) m_clock.sleepMs(500);
+    const uint32_t pause = m_link ? kLeavePassThroughPauseMs.of(m_kind) : 0;
+    if (pause) m_clock.sleepMs(pause);
     trace::line("wifi module: pass-through off");
 }
 
@@ -161,11 +174,7 @@ ModuleReply ModuleChannel::readElement(SettingPosition position)
 {
     const std::string text = readElementText(position);
     const bool sent = sendText(text);
-    Collect plan;
-    plan.firstSleepMs = 200;
-    plan.perPoll = readCapacity();
-    plan.emptyLimit = 31;
-    ModuleReply r = collect(plan, sent);
+    ModuleReply r = collect(kReadSchedules, kCrLf, sent);
     trace::line("wifi module: read element " + elementName(position) + ", " + received(r));
     if (!carriesSecret(position)) trace::frame("wifi module element", r.bytes);
     return r;
@@ -174,11 +183,7 @@ ModuleReply ModuleChannel::readElement(SettingPosition position)
 ModuleReply ModuleChannel::queryInfo()
 {
     const bool sent = sendText(infoQueryText());
-    Collect plan;
-    plan.firstSleepMs = 200;
-    plan.perPoll = readCapacity();
-    plan.emptyLimit = 31;
-    ModuleReply r = collect(plan, sent);
+    ModuleReply r = collect(kReadSchedules, kCrLf, sent);
     trace::line("wifi module: information query, " + received(r));
     trace::frame("wifi module information", r.bytes);
     return r;
@@ -188,11 +193,7 @@ ModuleReply ModuleChannel::writeElement(SettingPosition position, std::string_vi
 {
     const std::string text = writeElementText(position, hexText);
     const bool sent = text.size() <= ModuleFrame::kMaxText && sendText(text);
-    Collect plan;
-    plan.firstSleepMs = 1000;
-    plan.perPoll = readCapacity();
-    plan.emptyLimit = 11;
-    ModuleReply r = collect(plan, sent);
+    ModuleReply r = collect(kWriteSchedules, kCrLf, sent);
     trace::line("wifi module: write element " + elementName(position) + " (" + std::to_string(text.size()) +
                 " characters), " + received(r));
     if (!carriesSecret(position)) trace::frame("wifi module write reply", r.bytes);
@@ -203,22 +204,12 @@ UnlockResult ModuleChannel::unlock()
 {
     const bool sent = sendText(unlockText(m_guards));
     std::size_t got = 0;
-    if (sent) {
-        m_clock.sleepMs(10);
-        std::array<uint8_t, 256> buffer{};
-        uint32_t empties = 0;
-        // A piece of exactly 64 bytes is a full USB packet with more behind it. The total
-        // is bounded by the buffer so that a module that keeps sending cannot hold us.
-        while (empties < 76 && got < kElementReplyCapacity) {
-            const int n = m_link->read(std::span(buffer.data(), std::min(readCapacity(), buffer.size())));
-            if (n > 0) {
-                got += static_cast<std::size_t>(n);
-                if (n != 64) break;
-            } else {
-                ++empties;
-                m_clock.sleepMs(kPollIntervalMs);
-            }
-        }
+    if (sent && m_link) {
+        // The content is not judged: a piece that is not a full USB packet ends the reply.
+        const CollectedReply r = mst::collect(*m_link, m_clock, kUnlockSchedules.of(m_kind), [](ByteView, ByteView piece) {
+            return piece.size() == kUsbPacketSize ? ReplyCheck::Incomplete : ReplyCheck::Complete;
+        });
+        got = r.bytes.size() + r.dropped;
     }
     trace::line("wifi module: unlock, " + std::to_string(got) + " byte(s) received");
     return got > 0 ? UnlockResult::Answered : UnlockResult::NoAnswer;
@@ -227,11 +218,7 @@ UnlockResult ModuleChannel::unlock()
 FlashWriteResult ModuleChannel::flashWrite()
 {
     const bool sent = sendText(flashWriteText(m_guards));
-    Collect plan;
-    plan.firstSleepMs = 1000;
-    plan.perPoll = readCapacity();
-    plan.emptyLimit = 11;
-    const ModuleReply r = collect(plan, sent);
+    const ModuleReply r = collect(kWriteSchedules, kCrLf, sent);
     trace::line("wifi module: flash write, " + received(r));
     if (r.empty()) return FlashWriteResult::NoAnswer;
     return judgeWriteReply(r.bytes) == ElementReply::Accepted ? FlashWriteResult::Stored : FlashWriteResult::Refused;
@@ -240,13 +227,7 @@ FlashWriteResult ModuleChannel::flashWrite()
 FactoryResult ModuleChannel::factorySequence()
 {
     const bool sent = sendText(factorySequenceText(m_guards));
-    Collect plan;
-    plan.firstSleepMs = 200;
-    plan.perPoll = readCapacity();
-    plan.emptyLimit = 151;
-    bool complete = false;
-    plan.onComplete = [&] { complete = true; };
-    const ModuleReply r = collect(plan, sent);
+    const ModuleReply r = collect(kFactorySchedules, kCrLf, sent);
 
     // The module's answer, printable and with the guard words masked should it echo them.
     std::string text;
@@ -259,8 +240,8 @@ FactoryResult ModuleChannel::factorySequence()
     std::snprintf(head, sizeof head, "Received size=%d [", static_cast<int>(r.count()));
     trace::line(std::string(head) + text + "]");
 
-    if (complete && !r.overflowed) {
-        m_clock.sleepMs(200);
+    if (r.complete && !r.overflowed) {
+        m_clock.sleepMs(kFactorySettleMs);
         return FactoryResult::Completed;
     }
     return FactoryResult::Incomplete;
@@ -271,19 +252,15 @@ ModuleReply ModuleChannel::exchangeRecord(const RecordFrame& frame, const Progre
     const bool read = frame.request == RecordRequest::Read;
     const bool sent = send(frame.encode());
     if (sent && progress) progress(0);
-    Collect plan;
-    plan.perPoll = m_kind == PortKind::Serial ? 1024 : 64;
-    plan.capacity = kRecordReplyCapacity;
-    plan.record = true;
-    plan.emptyLimit = read ? 501 : 4001;
+    PollObserver observe;
     if (progress) {
-        plan.onPoll = [&](uint32_t empties, bool hadData) {
+        observe = [&](uint32_t empties, bool hadData) {
             if (read && !hadData) progress(static_cast<int>(std::min<uint32_t>(empties / 5, 100)));
             if (!read) progress(static_cast<int>(std::min<uint32_t>(empties / 40, 100)));
         };
-        plan.onComplete = [&] { progress(100); };
     }
-    ModuleReply r = collect(plan, sent);
+    ModuleReply r = collect(read ? kRecordReadSchedules : kRecordWriteSchedules, kCrLfEtx, sent, observe);
+    if (r.complete && progress) progress(100);
     trace::line(std::string("wifi module: record ") + (read ? "read" : "write") + ", " + received(r));
     return r;
 }

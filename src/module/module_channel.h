@@ -2,11 +2,13 @@
 // The Wi-Fi module behind the printer, reached through a printer link of its own: the
 // pass-through switch with the identification of the module, the element commands of
 // element modules, the whole-record exchange of record modules, and the module actions
-// (unlock, flash write, factory settings, reset, WPS). Every operation writes its command
-// and then polls the link with the fixed sleeps and limits of the module protocol; all
-// waiting goes through the Clock. Replies are collected into buffers of fixed capacity
-// (256 bytes for element commands, 2048 for records) that are never overrun: what comes
-// beyond is read and dropped, and the reply says so.
+// (unlock, flash write, factory settings, reset, WPS). Every operation drops what is left on
+// the link, writes its command and then collects the reply (link/collect.h) with the fixed
+// sleeps and limits of the module protocol; all waiting goes through the Clock. A reply ends
+// with CR LF (records CR LF ETX) once nothing follows within the gap between two bytes, so a
+// reply whose end falls on a read boundary is collected whole. Replies are kept in buffers of
+// fixed capacity (256 bytes for element commands, 2048 for records) that are never overrun:
+// what comes beyond is read and dropped, and the reply says so.
 //
 // The link is handed in already open (the caller opens the window's serial or USB link);
 // a channel built without a link sends nothing and receives nothing.
@@ -16,6 +18,7 @@
 
 #include "core/bytes.h"
 #include "core/clock.h"
+#include "link/collect.h"
 #include "link/printer_link.h"
 #include "wifi/module_frames.h"
 #include "wifi/wifi_settings.h"
@@ -28,6 +31,8 @@ struct ModuleReply {
     bool overflowed = false; // more arrived than the buffer holds: `bytes` is cut
     bool sent = false;       // false: the command could not be written (no link, or the
                              // link refused it), so nothing was waited for
+    bool complete = false;   // the reply ended as replies end (CR LF, records CR LF ETX) and
+                             // nothing followed; false: it is as far as it came
 
     std::size_t count() const { return bytes.size(); }
     bool empty() const { return bytes.empty(); }
@@ -119,11 +124,11 @@ public:
     void close();
 
 private:
-    struct Collect;
+    // Drops what is waiting on the link, then writes.
     bool send(ByteView bytes);
     bool sendText(std::string_view text);
-    ModuleReply collect(const Collect& plan, bool sent);
-    std::size_t readCapacity() const;
+    ModuleReply collect(const PerTransport<CollectSchedule>& schedules, ByteView ending, bool sent,
+                        const PollObserver& observe = {});
 
     PrinterLink* m_link;
     Clock& m_clock;

@@ -3,8 +3,8 @@
 // printer, and its open. The module is reached through the printer's serial or USB port only:
 // a port text naming a serial port ("COM3", or for mst a tty path) opens the serial link with
 // the printer's challenge exchange; "USB" opens the USB link; anything else opens nothing and
-// the channel then sends and receives nothing. The open never touches activePortKind(): that
-// belongs to the main window's link.
+// the channel then sends and receives nothing. The open never touches the active kind of the
+// main window's links: this is a link set of its own.
 #include <string>
 #include <string_view>
 

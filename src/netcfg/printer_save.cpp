@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/trace.h"
+#include "netcfg/device_list.h"
 #include "netcfg/net_settings.h"
 #include "netcfg/net_texts.h"
 #include "wifi/key_entry.h"
@@ -133,6 +134,43 @@ DeviceConfig applyModuleSaveValues(DeviceConfig c, const wifi::WifiValues& v)
     constexpr uint32_t kDhcpBits = 1u << 3 | 1u << 5;
     c.options = v.dhcp ? c.options | kDhcpBits : c.options & ~kDhcpBits;
     return c;
+}
+
+namespace {
+
+wifi::Ipv4 octetsOf(uint32_t a)
+{
+    return {static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a)};
+}
+
+// One key slot of a key field: its characters up to the first zero byte.
+template <std::size_t N>
+std::string slotText(const std::array<uint8_t, N>& bytes, std::size_t offset, std::size_t limit)
+{
+    return fieldText(ByteView(bytes).subspan(offset, std::min(limit, N - offset)));
+}
+
+} // namespace
+
+wifi::ModuleConfigView moduleConfigView(const DeviceConfig& c)
+{
+    wifi::ModuleConfigView m;
+    m.macText = moduleMacText(c.mac);
+    m.ssid = fieldText(c.ssid);
+    m.wpaKey = fieldText(c.wpaPassphrase);
+    m.address = octetsOf(c.replyAddress);
+    m.subnet = octetsOf(c.subnetMask);
+    m.gateway = octetsOf(c.gateway);
+    m.dns = octetsOf(c.dnsServer);
+    m.wifiFlags = c.wifiFlags;
+    m.dhcp = (c.options & (1u << 3)) != 0;
+    m.tcpPort = c.ports[0].localPort();
+    for (std::size_t i = 0; i < 4; ++i) {
+        m.wep40Keys[i] = slotText(c.wep40Keys, i * 5, 5);
+        m.wep104Keys[i] = slotText(c.wep104Keys, i * 13, 13);
+    }
+    m.level = wifi::firmwareLevelFromVersion(static_cast<uint8_t>(c.versionMinor >> 8), static_cast<uint8_t>(c.versionMinor & 0xFF));
+    return m;
 }
 
 void traceModuleSave(const DeviceConfig& c)

@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "netcfg/device_config.h"
+#include "wifi/network_form.h"
 #include "wifi/wifi_settings.h"
 #include "wifi/wifi_validation.h"
 #include "wifi/wifi_values.h"
@@ -30,6 +31,10 @@ wifi::WifiSettings buildPrinterSaveRecord(const wifi::WifiSettings& tableRecord,
 // Wi-Fi flag bits of the lists, and the DHCP option bits. The keys are not taken here: the
 // key handlers edit them in the module's record directly.
 DeviceConfig applyModuleSaveValues(DeviceConfig record, const wifi::WifiValues& v);
+
+// What the Wi-Fi form shows of a module found on the network: the IP box holds the address
+// its reply came from, the text fields their characters up to the first zero byte.
+wifi::ModuleConfigView moduleConfigView(const DeviceConfig& record);
 
 // The traces of what a module save will write (never a key).
 void traceModuleSave(const DeviceConfig& record);

@@ -35,6 +35,20 @@ DecodedOptions decodeAdvancedOptions(ByteView settingsBlock, EmulationKind emula
     return out;
 }
 
+AdvancedOptions optionsAsListed(const AdvancedOptions& read)
+{
+    AdvancedOptions shown = read;
+    shown.language = listIndex(read.language, kLanguageCount);
+    shown.autoErrorClear = listIndex(read.autoErrorClear, kAutoErrorClearCount);
+    shown.peeler = listIndex(read.peeler, kPeelerCount);
+    return shown;
+}
+
+bool heldAsSent(int sent, int held, bool blockWritten)
+{
+    return held == sent || (blockWritten && held == decodeSignedOption(twosComplementByte(sent)));
+}
+
 OfferedOptions offeredAdvancedOptions(EmulationKind emulation, int modelIndex)
 {
     OfferedOptions o;

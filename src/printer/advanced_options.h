@@ -88,6 +88,18 @@ DecodedOptions decodeAdvancedOptions(ByteView settingsBlock, EmulationKind emula
 // The direction a block byte stands for.
 PrintDirection directionFromByte(uint8_t b);
 
+// An index as its list shows it: none selected (-1) for a value outside the list.
+constexpr int listIndex(int value, int count) { return value >= 0 && value < count ? value : -1; }
+// The values as the window's lists hold them after a read: a language, auto error clear or
+// peeler index outside its list selects no entry (-1), so that it counts as changed and the
+// next save sends 255 for it; mst starts its changes from the same values.
+AdvancedOptions optionsAsListed(const AdvancedOptions& read);
+
+// Whether a margin or the tone read back after a save is the value sent. After a "w" write
+// (`blockWritten`) the printer may keep the value as that block carried it (two's complement)
+// or convert it to its signed option form, and either reads back as the value sent.
+bool heldAsSent(int sent, int held, bool blockWritten);
+
 // True when any option differs; the direction counts only for ZPL.
 bool advancedOptionsChanged(const AdvancedOptions& read, const AdvancedOptions& wanted, EmulationKind emulation);
 

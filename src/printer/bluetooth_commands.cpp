@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/trace.h"
-#include "link/exchange.h"
 #include "printer/settings_packet.h"
 
 namespace mst {
@@ -11,23 +10,24 @@ namespace {
 
 Bytes command(BtCode code, ByteView data = {}) { return *btCommand(code, data); }
 
-// Sends `code` and takes the first non-empty read of at most `capacity` bytes, through the
-// shared reply collection of link/exchange.h.
-std::optional<Bytes> ask(PrinterLink& link, Clock& clock, BtCode code, std::size_t capacity)
+// Sends `code` and collects its text reply.
+CollectedReply ask(PrinterLink& link, Clock& clock, BtCode code, const CollectSchedule& schedule)
 {
-    const PollSchedule schedule{kBtReplyPolls, kBtPollIntervalMs, capacity};
-    if (auto reply = query(link, clock, command(code), schedule)) return reply;
-    trace::line("bluetooth: no reply to code " + toHex(Bytes{static_cast<uint8_t>(code)}) + " after " +
-                std::to_string(kBtReplyPolls) + " reads");
-    return std::nullopt;
+    CollectedReply reply = exchange(link, clock, command(code), schedule, completeAtZeroByte());
+    if (reply.bytes.empty())
+        trace::line("bluetooth: no reply to code " + toHex(Bytes{static_cast<uint8_t>(code)}) + " after " +
+                    std::to_string(kBtReplyPolls) + " reads");
+    return reply;
 }
 
-BtWrite sendText(PrinterLink& link, BtCode code, std::string_view text, std::size_t maxChars)
+BtWrite sendText(PrinterLink& link, BtCode code, std::string_view text, std::size_t maxBytes)
 {
-    if (textLength(text) > maxChars) return BtWrite::TooLong;
+    if (text.size() > maxBytes) return BtWrite::TooLong;
     link.write(command(code, bytesOf(text)));
     return BtWrite::Sent;
 }
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 } // namespace
 
@@ -37,21 +37,6 @@ std::optional<Bytes> btCommand(BtCode code, ByteView data)
     Bytes out = {0x1B, 'b', 't', static_cast<uint8_t>(data.size() + 1), static_cast<uint8_t>(code)};
     out.insert(out.end(), data.begin(), data.end());
     return out;
-}
-
-std::size_t textLength(std::string_view text)
-{
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t follow = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xC0 && c < 0xE0 ? 1 : 0;
-        std::size_t k = 1;
-        while (k <= follow && i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80) ++k;
-        // A sequence cut short counts its lead byte alone, so no character is ever longer
-        // than four bytes.
-        i += k == follow + 1 ? k : 1;
-    }
-    return n;
 }
 
 std::string btReplyText(ByteView reply)
@@ -73,33 +58,53 @@ bool btDiscoverableFromReply(ByteView reply) { return btReplyText(reply).find("o
 
 bool btNameUnsupported(std::string_view name) { return name == "KELDA"; }
 
+bool btAddressHasForm(std::string_view a)
+{
+    if (a.size() == 12) return std::all_of(a.begin(), a.end(), isHex);
+    if (a.size() != 17 || (a[2] != ':' && a[2] != '-')) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const bool separator = i % 3 == 2;
+        if (separator ? a[i] != a[2] : !isHex(a[i])) return false;
+    }
+    return true;
+}
+
+bool btNameReplyWhole(ByteView reply)
+{
+    const std::string text = btReplyText(reply);
+    if (text.empty() || text.front() != '"') return true;
+    return text.size() >= 2 && text.back() == '"';
+}
+
 BtTextReply readBtAddress(PrinterLink& link, Clock& clock)
 {
     BtTextReply out;
-    if (auto r = ask(link, clock, BtCode::ReadAddress, kBtReadCapacity)) {
-        out.result = BtRead::Ok;
-        out.text = btQuotedReplyText(*r);
-    }
+    const CollectedReply r = ask(link, clock, BtCode::ReadAddress, kBtReplySchedule);
+    if (r.bytes.empty()) return out;
+    out.text = btQuotedReplyText(r.bytes);
+    out.result = btAddressHasForm(out.text) ? BtRead::Ok : BtRead::Unreadable;
     return out;
 }
 
 BtFlagReply readBtDiscoverable(PrinterLink& link, Clock& clock)
 {
     BtFlagReply out;
-    if (auto r = ask(link, clock, BtCode::ReadDiscoverable, kBtReadCapacity)) {
-        out.result = BtRead::Ok;
-        out.on = btDiscoverableFromReply(*r);
-    }
+    const CollectedReply r = ask(link, clock, BtCode::ReadDiscoverable, kBtReplySchedule);
+    if (r.bytes.empty()) return out;
+    out.result = BtRead::Ok;
+    out.on = btDiscoverableFromReply(r.bytes);
     return out;
 }
 
 BtTextReply readBtName(PrinterLink& link, Clock& clock)
 {
     BtTextReply out;
-    if (auto r = ask(link, clock, BtCode::ReadName, kBtNameReadCapacity)) {
-        out.result = BtRead::Ok;
-        out.text = btQuotedReplyText(*r);
-    }
+    const CollectedReply r = ask(link, clock, BtCode::ReadName, kBtNameReplySchedule);
+    if (r.bytes.empty()) return out;
+    out.text = btQuotedReplyText(r.bytes);
+    // Without its closing quote, or filling its 64 bytes without a zero byte, the name was cut.
+    const bool cut = !btNameReplyWhole(r.bytes) || r.end == CollectEnd::Full;
+    out.result = cut ? BtRead::Unreadable : BtRead::Ok;
     return out;
 }
 
@@ -108,7 +113,7 @@ BtInfo readBtInfo(PrinterLink& link, Clock& clock)
     BtInfo info;
     const BtTextReply address = readBtAddress(link, clock);
     if (address.result != BtRead::Ok) {
-        info.result = BtInfoRead::NoAddressReply;
+        info.result = address.result == BtRead::NoReply ? BtInfoRead::NoAddressReply : BtInfoRead::UnreadableAddress;
         return info;
     }
     info.address = address.text;
@@ -120,7 +125,7 @@ BtInfo readBtInfo(PrinterLink& link, Clock& clock)
     info.discoverable = discoverable.on;
     const BtTextReply name = readBtName(link, clock);
     if (name.result != BtRead::Ok) {
-        info.result = BtInfoRead::NoNameReply;
+        info.result = name.result == BtRead::NoReply ? BtInfoRead::NoNameReply : BtInfoRead::UnreadableName;
         return info;
     }
     info.name = name.text;
@@ -130,14 +135,14 @@ BtInfo readBtInfo(PrinterLink& link, Clock& clock)
 
 BtWrite sendBtPin(PrinterLink& link, std::string_view pin)
 {
-    const BtWrite r = sendText(link, BtCode::SetPin, pin, kBtPinMaxChars);
+    const BtWrite r = sendText(link, BtCode::SetPin, pin, kBtPinMaxBytes);
     if (r == BtWrite::Sent) trace::line("bluetooth: PIN sent (" + std::to_string(pin.size()) + " bytes)");
     return r;
 }
 
 BtWrite sendBtName(PrinterLink& link, std::string_view name)
 {
-    return sendText(link, BtCode::SetName, name, kBtNameMaxChars);
+    return sendText(link, BtCode::SetName, name, kBtNameMaxBytes);
 }
 
 void sendBtDiscoverable(PrinterLink& link, bool on)

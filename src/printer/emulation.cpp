@@ -42,9 +42,21 @@ Bytes emulationQueryCommand() { return {0x1C, 'E', 'C'}; }
 
 Bytes setEmulationCommand(EmulationKind kind) { return {0x1C, 'E', 'S', emulationCode(kind)}; }
 
+std::optional<Bytes> askEmulation(PrinterLink& link, Clock& clock)
+{
+    const PortKind transport = link.kind();
+    CompletionTest complete = completeAtFirstData();
+    // A serial reply is whole at a byte that is a code; anything else may be its beginning.
+    if (kEmulationSchedules.of(transport).quietGapMs)
+        complete = [](ByteView, ByteView piece) {
+            return emulationFromCode(piece.back()) ? ReplyCheck::Complete : ReplyCheck::Incomplete;
+        };
+    return query(link, clock, emulationQueryCommand(), kEmulationSchedules.of(transport), complete, FrameDump::Bytes);
+}
+
 EmulationQuery queryEmulation(PrinterLink& link, Clock& clock, EmulationKind& kind)
 {
-    const std::optional<Bytes> reply = query(link, clock, emulationQueryCommand(), kEmulationPolls);
+    const std::optional<Bytes> reply = askEmulation(link, clock);
     if (!reply) return EmulationQuery::NoReply;
     const auto decoded = decodeEmulationReply(*reply);
     if (!decoded) return EmulationQuery::UnknownCode;

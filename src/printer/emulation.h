@@ -31,9 +31,21 @@ std::optional<EmulationKind> emulationFromCode(uint8_t code);
 // A reply is decoded by its last byte only; an empty reply or an unknown code gives nothing.
 std::optional<EmulationKind> decodeEmulationReply(ByteView reply);
 
-// The emulation query: at most 201 reads of 256 bytes, 10 ms apart; the first non-empty
-// read is the reply (its last byte is the code). Neither frame holds a secret.
-inline constexpr PollSchedule kEmulationPolls{201, 10, 256, 0, FrameDump::Bytes};
+// The emulation query: at most 201 reads of 256 bytes, 10 ms apart; the first read that
+// returns data is the reply, its last byte the code. A tty read returns what has come, so on a
+// serial line a read whose last byte is no code is gathered with what follows until the line
+// is quiet for the gap between two bytes (as one read of the serial line would have).
+inline constexpr uint32_t kEmulationPolls = 201;
+inline constexpr PerTransport<CollectSchedule> kEmulationSchedules{
+    [] {
+        CollectSchedule s = firstReadSchedule(kEmulationPolls, 10, 256);
+        s.quietGapMs = kTextReplyQuietGapMs;
+        s.maxPolls = 2 * kEmulationPolls;
+        return s;
+    }(),
+    firstReadSchedule(kEmulationPolls, 10, 256),
+    firstReadSchedule(kEmulationPolls, 10, 256),
+};
 
 // 0x1C 'E' 'C'.
 Bytes emulationQueryCommand();
@@ -47,7 +59,10 @@ enum class EmulationQuery : int {
     UnknownCode = -2, // the reply's last byte is no emulation code: the printer's fault
 };
 
-// Writes the query and decodes the first reply. `kind` is set only with Ok.
+// Writes the query (after dropping stale input) and collects its reply; nothing when none
+// came. Neither frame holds a secret: both are dumped at MST_TRACE=2.
+std::optional<Bytes> askEmulation(PrinterLink& link, Clock& clock);
+// askEmulation() and the decoding of its reply. `kind` is set only with Ok.
 EmulationQuery queryEmulation(PrinterLink& link, Clock& clock, EmulationKind& kind);
 
 // The two switch buttons of the main window (and mst emulation set): the first gives CPCL,

@@ -231,7 +231,12 @@ bool FontStreamSender::sendNext()
         trace::line("font: the stream could not be read past byte " + std::to_string(offset));
         return finish(FontSend::SourceFailed);
     }
-    const bool accepted = fontWriteAccepted(m_link.write(piece));
+    const LinkWrite written = m_link.write(piece);
+    const bool accepted = writeSucceeded(written);
+    if (written == LinkWrite::SentAfterReconnect) {
+        trace::line("font: the chunk at byte " + std::to_string(offset) + " went out after a reconnect");
+        m_result.reconnected = true;
+    }
     // Stopped while the write waited (a window asked the operator meanwhile): the chunk went
     // out, nothing after it will.
     if (m_ended) {

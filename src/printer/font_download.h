@@ -120,9 +120,6 @@ FontStreamHead parseFontStreamHead(ByteView bytes);
 // stream under ten bytes would otherwise never advance).
 std::size_t fontChunkSize(uint64_t total);
 
-// Whether a link write took the bytes: every transport reports a refused write as 0 or less.
-inline bool fontWriteAccepted(int linkWriteResult) { return linkWriteResult > 0; }
-
 // Where the bytes of a stream come from while it is sent or written to a file.
 class FontStreamSource {
 public:
@@ -166,6 +163,9 @@ enum class FontSend {
 struct FontSendResult {
     FontSend status = FontSend::Empty;
     uint64_t sentBytes = 0;
+    // A chunk went out only after the printer came back (a USB printer unplugged and plugged
+    // in again): a printer that was switched off meanwhile lost the start of the stream.
+    bool reconnected = false;
 };
 
 // Sends a stream one chunk at a time, for a caller that does other work between chunks (a
@@ -204,7 +204,8 @@ private:
 
 // Sends `source` from its first byte in chunks of fontChunkSize(size()): each chunk is
 // one link write, with the progress of FontStreamSender. Stops at the first chunk the link
-// refuses, and before any chunk for which `stopRequested` (when set) says true.
+// refuses, and before any chunk for which `stopRequested` (when set) says true; a chunk that
+// went out after a reconnect is a chunk sent.
 FontSendResult sendFontStream(PrinterLink& link, Clock& clock, FontStreamSource& source,
                               const std::function<void(int percent)>& progress = {},
                               const std::function<bool()>& stopRequested = {});

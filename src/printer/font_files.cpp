@@ -16,29 +16,6 @@
 namespace mst {
 namespace {
 
-// Owns one descriptor; the stream itself holds a bare one and closes it in its destructor.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd)
-    {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
 std::string errnoText(int err) { return std::strerror(err); }
 
 // Reads up to out.size() bytes at `offset`, retrying short reads and interruptions. The count
@@ -79,7 +56,7 @@ OpenedFile openRegular(const std::string& path)
 {
     // O_NONBLOCK: a FIFO given as the font cannot hold the open; it is refused below.
     OpenedFile f{FontFileStatus::Ok, {}, UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)), 0};
-    if (f.fd.get() < 0) {
+    if (!f.fd) {
         const int err = errno;
         f.status = err == ENOENT ? FontFileStatus::NotFound : FontFileStatus::Unreadable;
         f.detail = errnoText(err);
@@ -100,41 +77,6 @@ OpenedFile openRegular(const std::string& path)
 
 } // namespace
 
-FontFileStream::FontFileStream(FontFileStream&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)),
-      m_head(std::move(other.m_head)),
-      m_fileBytes(other.m_fileBytes),
-      m_tail(other.m_tail),
-      m_at(other.m_at),
-      m_fontNumber(other.m_fontNumber),
-      m_target(other.m_target),
-      m_fontName(std::move(other.m_fontName)),
-      m_fontSize(other.m_fontSize)
-{
-}
-
-FontFileStream& FontFileStream::operator=(FontFileStream&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_head = std::move(other.m_head);
-        m_fileBytes = other.m_fileBytes;
-        m_tail = other.m_tail;
-        m_at = other.m_at;
-        m_fontNumber = other.m_fontNumber;
-        m_target = other.m_target;
-        m_fontName = std::move(other.m_fontName);
-        m_fontSize = other.m_fontSize;
-    }
-    return *this;
-}
-
-FontFileStream::~FontFileStream()
-{
-    if (m_fd >= 0) ::close(m_fd);
-}
-
 uint64_t FontFileStream::size() const
 {
     return m_head.size() + m_fileBytes + (m_tail ? 1 : 0);
@@ -143,12 +85,12 @@ uint64_t FontFileStream::size() const
 bool FontFileStream::rewind()
 {
     m_at = 0;
-    return m_fd >= 0;
+    return m_fd.valid();
 }
 
 std::optional<std::size_t> FontFileStream::read(std::span<uint8_t> out)
 {
-    if (m_fd < 0) return std::nullopt;
+    if (!m_fd) return std::nullopt;
     std::size_t done = 0;
     // Head bytes from memory.
     if (m_at < m_head.size()) {
@@ -161,7 +103,7 @@ std::optional<std::size_t> FontFileStream::read(std::span<uint8_t> out)
     const uint64_t fileEnd = m_head.size() + m_fileBytes;
     if (done < out.size() && m_at < fileEnd) {
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(out.size() - done, fileEnd - m_at));
-        const auto got = readAt(m_fd, out.subspan(done, want), m_at - m_head.size());
+        const auto got = readAt(m_fd.get(), out.subspan(done, want), m_at - m_head.size());
         if (!got || *got != want) return std::nullopt;
         done += want;
         m_at += want;
@@ -195,7 +137,7 @@ FontFileOpen openFontFile(const std::string& path, int fontNumber, FontTarget ta
         return result;
     }
     FontFileStream s;
-    s.m_fd = f.fd.release();
+    s.m_fd = std::move(f.fd);
     s.m_head = stream->head();
     s.m_fileBytes = f.size;
     s.m_tail = true;
@@ -251,7 +193,7 @@ FontFileOpen openTfdFile(const std::string& path)
         return result;
     }
     FontFileStream s;
-    s.m_fd = f.fd.release();
+    s.m_fd = std::move(f.fd);
     s.m_fileBytes = f.size;
     s.m_fontNumber = head.fontNumber;
     s.m_target = head.target;
@@ -272,16 +214,16 @@ FontFileWrite writeFontStreamFile(FontStreamSource& source, const std::string& p
     UniqueFd fd;
     std::string temp;
     int err = 0;
-    for (int attempt = 0; attempt < 16 && fd.get() < 0; ++attempt) {
+    for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
         std::filesystem::path p = target;
         p.replace_filename("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
                            std::to_string(counter++) + ".part");
         temp = p.string();
         fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         err = errno;
-        if (fd.get() < 0 && err != EEXIST) break;
+        if (!fd && err != EEXIST) break;
     }
-    if (fd.get() < 0) {
+    if (!fd) {
         result.detail = "cannot create " + path + ": " + errnoText(err);
         return result;
     }

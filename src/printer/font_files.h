@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/bytes.h"
+#include "core/unique_fd.h"
 #include "printer/font_download.h"
 
 namespace mst {
@@ -31,11 +32,11 @@ struct FontFileOpen;
 // file. Movable, not copyable; the file is closed with the object.
 class FontFileStream final : public FontStreamSource {
 public:
-    FontFileStream(FontFileStream&& other) noexcept;
-    FontFileStream& operator=(FontFileStream&& other) noexcept;
+    FontFileStream(FontFileStream&& other) noexcept = default;
+    FontFileStream& operator=(FontFileStream&& other) noexcept = default;
     FontFileStream(const FontFileStream&) = delete;
     FontFileStream& operator=(const FontFileStream&) = delete;
-    ~FontFileStream() override;
+    ~FontFileStream() override = default;
 
     uint64_t size() const override;
     std::optional<std::size_t> read(std::span<uint8_t> out) override;
@@ -53,7 +54,7 @@ private:
     friend FontFileOpen openTfdFile(const std::string&);
     FontFileStream() = default;
 
-    int m_fd = -1;
+    UniqueFd m_fd;
     Bytes m_head;          // bytes before the file's (a TrueType file's stream head; none for a .tfd)
     uint64_t m_fileBytes = 0;
     bool m_tail = false;   // a closing brace after the file's bytes

@@ -20,23 +20,44 @@ std::optional<Bytes> modelQueryCommand(EmulationKind kind)
     }
 }
 
-int modelIndexFromReply(ByteView reply)
+std::string modelReplyText(ByteView reply)
 {
     const auto end = std::find(reply.begin(), reply.end(), uint8_t{0});
-    const std::string_view text(reinterpret_cast<const char*>(reply.data()), static_cast<std::size_t>(end - reply.begin()));
+    return textOf(ByteView(reply.begin(), end));
+}
+
+std::optional<int> modelNameIndex(ByteView reply)
+{
+    const std::string text = modelReplyText(reply);
     for (std::size_t i = 0; i < kModelNames.size(); ++i)
-        if (text.find(kModelNames[i]) != std::string_view::npos) return static_cast<int>(i);
-    return 0;
+        if (text.find(kModelNames[i]) != std::string::npos) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+int modelIndexFromReply(ByteView reply) { return modelNameIndex(reply).value_or(0); }
+
+ModelReply askModel(PrinterLink& link, Clock& clock, EmulationKind kind)
+{
+    ModelReply out;
+    const auto command = modelQueryCommand(kind);
+    if (!command) {
+        out.result = ModelQuery::NoQuery;
+        return out;
+    }
+    const std::optional<Bytes> reply = query(link, clock, *command, kModelSchedule, completeAtZeroByte(), FrameDump::Bytes);
+    if (!reply) return out;
+    out.result = ModelQuery::Ok;
+    out.nameIndex = modelNameIndex(*reply);
+    out.index = out.nameIndex.value_or(0);
+    out.text = modelReplyText(*reply);
+    return out;
 }
 
 ModelQuery queryModel(PrinterLink& link, Clock& clock, EmulationKind kind, int& modelIndex)
 {
-    const auto command = modelQueryCommand(kind);
-    if (!command) return ModelQuery::NoQuery;
-    const std::optional<Bytes> reply = query(link, clock, *command, kModelPolls);
-    if (!reply) return ModelQuery::NoReply;
-    modelIndex = modelIndexFromReply(*reply);
-    return ModelQuery::Ok;
+    const ModelReply reply = askModel(link, clock, kind);
+    if (reply.result == ModelQuery::Ok) modelIndex = reply.index;
+    return reply.result;
 }
 
 bool modelHasContinuousMedia(int modelIndex) { return modelIndex != kRxB2 && modelIndex != kRxC3; }

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/trace.h"
-#include "printer/font_download.h"
 
 namespace mst {
 namespace {
@@ -206,38 +205,22 @@ std::string printerFontLine(const PrinterFontEntry& entry)
     return line;
 }
 
-std::size_t fontReplyReadCapacity(PortKind kind, FontRequest request)
+const CollectSchedule& fontReplySchedule(PortKind kind, FontRequest request)
 {
-    if (kind == PortKind::Usb) return 64;
-    if (kind == PortKind::Tcp && request != FontRequest::CpclList) return 64;
-    return 256;
+    return (request == FontRequest::CpclList ? kCpclListReplySchedules : kZplReplySchedules).of(kind);
 }
 
-CollectedFontReply collectFontReply(PrinterLink& link, Clock& clock, std::size_t readCapacity)
+CollectedFontReply collectFontReply(PrinterLink& link, Clock& clock, const CollectSchedule& schedule)
 {
     CollectedFontReply reply;
-    Bytes buffer(std::max<std::size_t>(readCapacity, 1));
-    bool any = false;
-    uint32_t empty = 0;
-    for (uint32_t poll = 0; poll < kFontReplyMaxPolls; ++poll) {
-        clock.sleepMs(kFontReplyPollMs);
-        const int n = link.read(buffer);
-        if (n > 0) {
-            any = true;
-            empty = 0;
-            const std::size_t got = std::min(static_cast<std::size_t>(n), buffer.size());
-            const std::size_t keep = std::min(got, kFontReplyLimit - reply.bytes.size());
-            reply.bytes.insert(reply.bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep));
-            continue;
-        }
-        ++empty;
-        if (any && empty >= kFontReplyQuietPolls) break;
-        if (!any && empty >= kFontReplyFirstPolls) {
-            trace::line("fonts: no reply within " + std::to_string(kFontReplyFirstPolls) + " polls");
-            return reply;
-        }
+    CollectedReply r = collect(link, clock, schedule, {});
+    if (r.end == CollectEnd::NoReply || (r.end == CollectEnd::Closed && r.bytes.empty())) {
+        trace::line("fonts: no reply within " + std::to_string(schedule.silentPolls) + " polls");
+        return reply;
     }
+    if (r.end == CollectEnd::Full) trace::line("fonts: the reply fills " + std::to_string(r.bytes.size()) + " bytes; cut there");
     reply.status = FontReplyWait::Complete;
+    reply.bytes = std::move(r.bytes);
     trace::frame("fonts: reply", reply.bytes);
     return reply;
 }
@@ -249,8 +232,8 @@ enum class Exchange { Ok, SendFailed, NoResponse };
 Exchange request(PrinterLink& link, Clock& clock, const Bytes& command, FontRequest what, Bytes& reply)
 {
     trace::frame("fonts: request", command);
-    if (!fontWriteAccepted(link.write(command))) return Exchange::SendFailed;
-    CollectedFontReply r = collectFontReply(link, clock, fontReplyReadCapacity(link.kind(), what));
+    if (!writeSucceeded(link.write(command))) return Exchange::SendFailed;
+    CollectedFontReply r = collectFontReply(link, clock, fontReplySchedule(link.kind(), what));
     if (r.status == FontReplyWait::NoResponse) return Exchange::NoResponse;
     reply = std::move(r.bytes);
     return Exchange::Ok;
@@ -326,7 +309,7 @@ FontDelete deletePrinterFont(PrinterLink& link, EmulationKind emulation, const P
         return FontDelete::NotSupported;
     }
     trace::frame("fonts: delete", command);
-    return fontWriteAccepted(link.write(command)) ? FontDelete::Sent : FontDelete::SendFailed;
+    return writeSucceeded(link.write(command)) ? FontDelete::Sent : FontDelete::SendFailed;
 }
 
 } // namespace mst

@@ -10,8 +10,9 @@
 //         delete   0x1D "{W,<number>,C,F}"
 //
 // A reply is collected by polling every 100 ms into a buffer of 2047 bytes; it is complete
-// after 21 empty polls in a row once data came, and missing when 41 polls bring nothing.
-// Replies are text: a zero byte ends them.
+// after 21 empty polls in a row once data came, or when the buffer is full (a longer reply is
+// cut there), and missing when 41 polls bring nothing. Replies are text: a zero byte ends
+// them.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "core/bytes.h"
 #include "core/clock.h"
+#include "link/collect.h"
 #include "link/printer_link.h"
 #include "printer/emulation.h"
 
@@ -31,12 +33,30 @@ inline constexpr std::size_t kPrinterFontNameLength = 19; // characters of a nam
 inline constexpr std::size_t kFlashRecordLength = 63;     // characters of a ZPL list record kept
 inline constexpr std::size_t kFontReplyLimit = 2047;      // bytes of a reply kept
 
-inline constexpr uint32_t kFontReplyPollMs = 100;
-inline constexpr uint32_t kFontReplyQuietPolls = 21;  // empty polls after data that end a reply
-inline constexpr uint32_t kFontReplyFirstPolls = 41;  // empty polls without data: no reply
-// A printer that never falls silent: the reply is taken as it stands after this many polls
-// (a minute), so a chattering device cannot hold the caller forever.
-inline constexpr uint32_t kFontReplyMaxPolls = 600;
+// How a reply is collected: a read every 100 ms (the first 100 ms after the request), 41
+// reads without data and no reply, 21 in a row after data and the reply is whole, and a reply
+// that fills the 2047 bytes is cut there. A printer that never falls silent is bounded in
+// any case: the reply is taken as it stands after 600 reads (a minute).
+inline constexpr CollectSchedule fontReplyScheduleWithReads(std::size_t readSize)
+{
+    CollectSchedule s;
+    s.firstWaitMs = 100;
+    s.readSize = readSize;
+    s.emptyWaitMs = 100;
+    s.dataWaitMs = 100;
+    s.silentPolls = 41;
+    s.quietPolls = 21;
+    s.maxPolls = 600;
+    s.capacity = kFontReplyLimit;
+    return s;
+}
+// Reads of 256 bytes, but 64 on USB, and 64 on TCP for the two ZPL requests.
+inline constexpr PerTransport<CollectSchedule> kCpclListReplySchedules{fontReplyScheduleWithReads(256),
+                                                                       fontReplyScheduleWithReads(64),
+                                                                       fontReplyScheduleWithReads(256)};
+inline constexpr PerTransport<CollectSchedule> kZplReplySchedules{fontReplyScheduleWithReads(256),
+                                                                  fontReplyScheduleWithReads(64),
+                                                                  fontReplyScheduleWithReads(64)};
 
 // One row of the printer font table.
 struct PrinterFontEntry {
@@ -109,20 +129,20 @@ std::optional<Bytes> cpclDeleteCommand(std::string_view name);
 // A row of the printer font list as the window shows it: "%3d %16s %10d".
 std::string printerFontLine(const PrinterFontEntry& entry);
 
-// Bytes read per poll: 256, but 64 on USB, and 64 on TCP for the two ZPL requests.
 enum class FontRequest { CpclList, ZplMemory, ZplList };
-std::size_t fontReplyReadCapacity(PortKind kind, FontRequest request);
+// The schedule of `request` on a link of `kind`.
+const CollectSchedule& fontReplySchedule(PortKind kind, FontRequest request);
 
 enum class FontReplyWait {
-    Complete = 0,   // data came and then 21 empty polls (or the minute's bound ran out)
+    Complete = 0,   // data came and then 21 empty polls, or 2047 bytes (or the minute's bound)
     NoResponse = 1, // 41 polls brought nothing: the printer does not answer
 };
 struct CollectedFontReply {
     FontReplyWait status = FontReplyWait::NoResponse;
-    Bytes bytes; // at most 2047; later bytes are dropped
+    Bytes bytes; // at most 2047
 };
-// Polls `link` every 100 ms (a sleep, then one read of `readCapacity` bytes).
-CollectedFontReply collectFontReply(PrinterLink& link, Clock& clock, std::size_t readCapacity);
+// Collects the reply to the request just written, by `schedule`.
+CollectedFontReply collectFontReply(PrinterLink& link, Clock& clock, const CollectSchedule& schedule);
 
 enum class FontRead {
     Ok = 0,            // `fonts` and `memory` hold what the printer reported

@@ -27,15 +27,14 @@ std::optional<uint8_t> baudCode(int baud)
     return std::nullopt;
 }
 
-SerialLineCheck checkSerialLine(const PrinterSerialLine& line)
+SerialLineCheck checkSerialLine(const SerialLine& line)
 {
     if (!baudCode(line.baud)) return SerialLineCheck::UnsupportedBaud;
-    if (line.dataBits == LineDataBits::Seven && line.parity == LineParity::None)
-        return SerialLineCheck::SevenBitsWithoutParity;
+    if (sevenBitsWithoutParity(line)) return SerialLineCheck::SevenBitsWithoutParity;
     return SerialLineCheck::Ok;
 }
 
-std::optional<Bytes> serialLineCommand(const PrinterSerialLine& line)
+std::optional<Bytes> serialLineCommand(const SerialLine& line)
 {
     if (checkSerialLine(line) != SerialLineCheck::Ok) return std::nullopt;
     const auto digit = [](int v) { return static_cast<uint8_t>('0' + v); };
@@ -46,26 +45,26 @@ std::optional<Bytes> serialLineCommand(const PrinterSerialLine& line)
                  *baudCode(line.baud),
                  digit(static_cast<int>(line.dataBits)),
                  digit(static_cast<int>(line.parity)),
-                 line.stopBits == LineStopBits::Two ? uint8_t{'3'} : uint8_t{'1'},
-                 line.flow == LineFlow::XonXoff ? uint8_t{'2'} : uint8_t{'1'}};
+                 line.stopBits == StopBits::Two ? uint8_t{'3'} : uint8_t{'1'},
+                 line.flow == FlowControl::XonXoff ? uint8_t{'2'} : uint8_t{'1'}};
 }
 
-std::vector<std::string> cpclSerialLineCommands(const PrinterSerialLine& line)
+std::vector<std::string> cpclSerialLineCommands(const SerialLine& line)
 {
     if (!baudCode(line.baud)) return {};
-    const char* parity = line.parity == LineParity::Odd ? "o" : line.parity == LineParity::Even ? "e" : "n";
+    const char* parity = line.parity == Parity::Odd ? "o" : line.parity == Parity::Even ? "e" : "n";
     return {
         "! U1 setvar \"comm.baud\" \"" + std::to_string(line.baud) + "\"\r\n",
         std::string("! U1 setvar \"comm.parity\" \"") + parity + "\"\r\n",
-        std::string("! U1 setvar \"comm.stop_bits\" \"") + (line.stopBits == LineStopBits::Two ? "2" : "1") + "\"\r\n",
+        std::string("! U1 setvar \"comm.stop_bits\" \"") + (line.stopBits == StopBits::Two ? "2" : "1") + "\"\r\n",
         "! U1 do \"comm.comm_apply\"\r\n",
     };
 }
 
-std::optional<PrinterSerialLine> decodeSerialLineCommand(ByteView command)
+std::optional<SerialLine> decodeSerialLineCommand(ByteView command)
 {
     if (command.size() != 9) return std::nullopt;
-    PrinterSerialLine line;
+    SerialLine line;
     bool baudFound = false;
     for (const auto& b : kBaudCodes)
         if (b.code == command[4]) {
@@ -74,30 +73,30 @@ std::optional<PrinterSerialLine> decodeSerialLineCommand(ByteView command)
         }
     if (!baudFound) return std::nullopt;
     switch (command[5]) {
-    case '0': line.dataBits = LineDataBits::Seven; break;
-    case '1': line.dataBits = LineDataBits::Eight; break;
+    case '0': line.dataBits = DataBits::Seven; break;
+    case '1': line.dataBits = DataBits::Eight; break;
     default: return std::nullopt;
     }
     switch (command[6]) {
-    case '0': line.parity = LineParity::None; break;
-    case '1': line.parity = LineParity::Odd; break;
-    case '2': line.parity = LineParity::Even; break;
+    case '0': line.parity = Parity::None; break;
+    case '1': line.parity = Parity::Odd; break;
+    case '2': line.parity = Parity::Even; break;
     default: return std::nullopt;
     }
     switch (command[7]) {
-    case '1': line.stopBits = LineStopBits::One; break;
-    case '3': line.stopBits = LineStopBits::Two; break;
+    case '1': line.stopBits = StopBits::One; break;
+    case '3': line.stopBits = StopBits::Two; break;
     default: return std::nullopt;
     }
     switch (command[8]) {
-    case '1': line.flow = LineFlow::DtrDsr; break;
-    case '2': line.flow = LineFlow::XonXoff; break;
+    case '1': line.flow = FlowControl::DtrDsr; break;
+    case '2': line.flow = FlowControl::XonXoff; break;
     default: return std::nullopt;
     }
     return line;
 }
 
-SerialLineCheck sendSerialLineSettings(PrinterLink& link, EmulationKind emulation, const PrinterSerialLine& line)
+SerialLineCheck sendSerialLineSettings(PrinterLink& link, EmulationKind emulation, const SerialLine& line)
 {
     const SerialLineCheck check = checkSerialLine(line);
     if (check != SerialLineCheck::Ok) return check;

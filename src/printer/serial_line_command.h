@@ -9,35 +9,21 @@
 
 #include "core/bytes.h"
 #include "link/printer_link.h"
+#include "link/serial_line.h"
 #include "printer/emulation.h"
 
 namespace mst {
 
-// The values are the positions in the main window's lists.
-enum class LineDataBits : int { Seven = 0, Eight = 1 };
-enum class LineParity : int { None = 0, Odd = 1, Even = 2 };
-enum class LineStopBits : int { One = 0, Two = 1 };
-enum class LineFlow : int { DtrDsr = 0, XonXoff = 1 };
-
 // The baud rates the printer takes, in list order.
 inline constexpr std::array<int, 8> kPrinterBaudRates = {115200, 57600, 38400, 19200, 9600, 4800, 2400, 1200};
-
-struct PrinterSerialLine {
-    int baud = 19200;
-    LineDataBits dataBits = LineDataBits::Eight;
-    LineParity parity = LineParity::None;
-    LineStopBits stopBits = LineStopBits::One;
-    LineFlow flow = LineFlow::DtrDsr;
-
-    bool operator==(const PrinterSerialLine&) const = default;
-};
 
 enum class SerialLineCheck {
     Ok,
     UnsupportedBaud,        // not one of kPrinterBaudRates (the caller's fault)
-    SevenBitsWithoutParity, // 7 data bits with no parity: the printer does not support it
+    SevenBitsWithoutParity, // 7 data bits with no parity (sevenBitsWithoutParity): the printer
+                            // does not support it
 };
-SerialLineCheck checkSerialLine(const PrinterSerialLine& line);
+SerialLineCheck checkSerialLine(const SerialLine& line);
 
 // The ASCII digit of each field: baud "4" 115200, "3" 57600, "2" 38400, "1" 19200, "0" 9600,
 // "7" 4800, "6" 2400, "5" 1200; data bits "0" 7, "1" 8; parity "0" none, "1" odd, "2" even;
@@ -45,17 +31,17 @@ SerialLineCheck checkSerialLine(const PrinterSerialLine& line);
 std::optional<uint8_t> baudCode(int baud);
 
 // 0x1D 'S' 'C' 0x01 and the five codes. Nothing unless checkSerialLine gives Ok.
-std::optional<Bytes> serialLineCommand(const PrinterSerialLine& line);
+std::optional<Bytes> serialLineCommand(const SerialLine& line);
 // The CPCL lines, each ending in CR LF: baud, parity, stop bits, then the apply line. Data
 // bits and flow control are not sent to CPCL printers. Empty for an unsupported baud rate.
-std::vector<std::string> cpclSerialLineCommands(const PrinterSerialLine& line);
+std::vector<std::string> cpclSerialLineCommands(const SerialLine& line);
 
 // The far side: the line a 9-byte binary command asks for (the first four bytes are not
 // examined); nothing when a code is not one of the above.
-std::optional<PrinterSerialLine> decodeSerialLineCommand(ByteView command);
+std::optional<SerialLine> decodeSerialLineCommand(ByteView command);
 
 // CPCL: each text line with its own write (and a trace line); otherwise the binary command.
 // Nothing is sent unless the line checks Ok; the result says why not.
-SerialLineCheck sendSerialLineSettings(PrinterLink& link, EmulationKind emulation, const PrinterSerialLine& line);
+SerialLineCheck sendSerialLineSettings(PrinterLink& link, EmulationKind emulation, const SerialLine& line);
 
 } // namespace mst

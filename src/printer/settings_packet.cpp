@@ -99,34 +99,32 @@ ByteView SettingsReplyAssembler::reply() const
 
 SettingsReply readSettingsBlock(PrinterLink& link, Clock& clock, EmulationKind emulation)
 {
+    link.discardInput();
     if (settingsPacketsAllowed(emulation)) sendSettingsPacket(link, {SettingsLetter::Read, {0}});
-    clock.sleepMs(kSettingsFirstPauseMs);
 
     SettingsReplyAssembler assembler;
-    uint8_t buffer[kSettingsReadCapacity];
+    const CollectedReply collected =
+        collect(link, clock, kSettingsReplySchedule, [&assembler](ByteView, ByteView piece) {
+            switch (assembler.feed(piece)) {
+            case SettingsReplyAssembler::Step::Complete: return ReplyCheck::Complete;
+            case SettingsReplyAssembler::Step::Overflow: return ReplyCheck::Refused;
+            case SettingsReplyAssembler::Step::NeedMore: break;
+            }
+            return ReplyCheck::Incomplete;
+        });
     SettingsReply out;
-    for (uint32_t poll = 0; poll < kSettingsPolls; ++poll) {
-        const int n = link.read(buffer);
-        if (n <= 0) {
-            clock.sleepMs(kSettingsEmptyReadPauseMs);
-            continue;
-        }
-        const std::size_t got = std::min(static_cast<std::size_t>(n), sizeof buffer);
-        const auto step = assembler.feed(ByteView(buffer, got));
-        if (step == SettingsReplyAssembler::Step::Complete) {
-            const ByteView reply = assembler.reply();
-            out.result = SettingsRead::Complete;
-            out.reply.assign(reply.begin(), reply.end());
-            out.block.assign(reply.begin() + 9, reply.end());
-            trace::frame("settings reply", reply);
-            return out;
-        }
-        if (step == SettingsReplyAssembler::Step::Overflow) {
-            trace::line("settings reply: more bytes than any reply can hold; given up as a time-out");
-            return out;
-        }
+    if (collected.end == CollectEnd::Complete) {
+        const ByteView reply = assembler.reply();
+        out.result = SettingsRead::Complete;
+        out.reply.assign(reply.begin(), reply.end());
+        out.block.assign(reply.begin() + 9, reply.end());
+        trace::frame("settings reply", reply);
+        return out;
     }
-    trace::line("settings reply: none complete after " + std::to_string(kSettingsPolls) + " polls");
+    if (collected.end == CollectEnd::Refused || collected.end == CollectEnd::Full)
+        trace::line("settings reply: more bytes than any reply can hold; given up as a time-out");
+    else
+        trace::line("settings reply: none complete after " + std::to_string(kSettingsPolls) + " polls");
     return out;
 }
 

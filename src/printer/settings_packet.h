@@ -9,6 +9,7 @@
 
 #include "core/bytes.h"
 #include "core/clock.h"
+#include "link/collect.h"
 #include "link/printer_link.h"
 #include "printer/emulation.h"
 
@@ -108,10 +109,20 @@ private:
     Step m_step = Step::NeedMore;
 };
 
-inline constexpr uint32_t kSettingsFirstPauseMs = 100;
-inline constexpr uint32_t kSettingsEmptyReadPauseMs = 50;
+// The "R" reply: 100 ms after the request, reads of 256 bytes, 50 ms apart after a read that
+// brought nothing and at once after one that brought data, at most 62 of them; the same on
+// every transport.
 inline constexpr uint32_t kSettingsPolls = 62;
-inline constexpr std::size_t kSettingsReadCapacity = 256;
+inline constexpr CollectSchedule kSettingsReplySchedule = [] {
+    CollectSchedule s;
+    s.firstWaitMs = 100;
+    s.readSize = 256;
+    s.emptyWaitMs = 50;
+    s.dataWaitMs = 0;
+    s.maxPolls = kSettingsPolls;
+    s.capacity = SettingsReplyAssembler::kCapacity;
+    return s;
+}();
 
 enum class SettingsRead {
     Complete, // `reply` is the whole "R" reply and `block` its data
@@ -124,9 +135,10 @@ struct SettingsReply {
     Bytes block; // the L - 1 data bytes after the letter
 };
 
-// Sends "R" (only when settingsPacketsAllowed(emulation); the reply is awaited in every
-// case, so another emulation ends in the time-out), pauses 100 ms, then polls reads of 256
-// bytes, 50 ms apart after an empty one, at most 62 times.
+// Drops the input that is waiting (a late answer to an earlier command would be taken for
+// the start of this reply), sends "R" (only when settingsPacketsAllowed(emulation); the reply
+// is awaited in every case, so another emulation ends in the time-out) and collects the reply
+// by kSettingsReplySchedule.
 SettingsReply readSettingsBlock(PrinterLink& link, Clock& clock, EmulationKind emulation);
 
 } // namespace mst

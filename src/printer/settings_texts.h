@@ -22,9 +22,7 @@ inline constexpr Text kSettingsTimeout{"Timeout error.\r\nPrinter is no response
 inline constexpr Text kSettingsBlockTooShort{"The printer's settings reply is too short.",
                                              "프린터 설정 응답이 너무 짧습니다."};
 
-// Serial line: 7 data bits without parity (title "ERROR", in both languages).
-inline constexpr Text kSevenBitsNoParity{"Data Bits=7, Parity=NONE is not supported", ""};
-inline constexpr Text kSerialLineErrorTitle{"ERROR", ""};
+// Serial line: 7 data bits without parity is kSevenBitsNoParity of link/serial_line.h.
 
 // Bluetooth (title kErrorTitle). The PIN message speaks of the device name: that is its text.
 inline constexpr Text kBtPinTooLong{"Bluetooth device name is up to 8 characters. !!!",
@@ -36,6 +34,14 @@ inline constexpr Text kBtUnsupportedName{"Unsupported !!!", "지원 안 됨"};
 // "Get Bluetooth Information" reached its bound on a reply wait.
 inline constexpr Text kBtNoReply{"The printer's Bluetooth module did not answer.",
                                  "프린터의 블루투스 모듈이 응답하지 않습니다."};
+// A Bluetooth reply came without its field's form: an address that is not six octets, a name
+// cut in the middle.
+inline constexpr Text kBtUnreadable{"The printer's Bluetooth module answered something that cannot be read.",
+                                    "프린터의 블루투스 모듈이 읽을 수 없는 응답을 보냈습니다."};
+// Under the PIN and name limit messages: the module's limits count bytes.
+inline constexpr Text kBtLimitInBytes{
+    "The module's limit counts bytes: a character outside ASCII (such as \"é\") takes 2 to 4 of them.",
+    "모듈의 제한은 바이트 수입니다. ASCII 밖의 문자(예: \"é\")는 2~4바이트를 차지합니다."};
 
 // Confirmations ("Information" box): title and message.
 inline constexpr Text kPowerSaveTitle{"Power Save Mode Setting Information", "파워 저장 모드 설정 정보"};

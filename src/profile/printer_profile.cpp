@@ -153,8 +153,9 @@ PrinterPlanResult planPrinter(const PrinterProfile& profile, const PrinterReadin
         const BluetoothProfile& b = *profile.bluetooth;
         if (b.name) {
             const bool differs = *b.name != reading.bluetooth.name;
-            if (differs && (b.name->empty() || textLength(*b.name) > kBtNameMaxChars))
-                return refuse("bluetooth.name", "a device name has 1 to " + std::to_string(kBtNameMaxChars) + " characters");
+            if (differs && (b.name->empty() || !btNameFits(*b.name)))
+                return refuse("bluetooth.name", "a device name has 1 to " + std::to_string(kBtNameMaxBytes) +
+                                                    " bytes in UTF-8 (the module's limit counts bytes)");
             if (differs && btNameUnsupported(reading.bluetooth.name))
                 return refuse("bluetooth.name", "the Bluetooth module reports the name KELDA and cannot be renamed");
             plan.settings.push_back(planned("bluetooth.name", text(reading.bluetooth.name), text(*b.name), differs));

@@ -73,7 +73,7 @@ struct PrinterPlanResult {
 // be switched to; options for an emulation without settings packets or an option the
 // printer's emulation or model does not offer; a value that differs and cannot be written
 // (an index outside its list, a margin or density outside -127..127, a direction other than
-// N or I, a device name of no or more than 18 characters, a module that cannot be renamed).
+// N or I, a device name of no or more than 18 bytes, a module that cannot be renamed).
 // Options that cannot be read yet (a printer in EPL that the profile switches to ZPL) are
 // planned as differing, from nothing.
 PrinterPlanResult planPrinter(const PrinterProfile& profile, const PrinterReading& reading);

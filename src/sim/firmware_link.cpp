@@ -60,16 +60,16 @@ Verify FirmwareLink::verify()
     return answer;
 }
 
-int FirmwareLink::write(ByteView data)
+LinkWrite FirmwareLink::write(ByteView data)
 {
-    const int failed = m_kind == PortKind::Tcp ? -1 : 0;
-    if (!m_open || m_gone) return failed;
+    if (!m_open) return LinkWrite::NotOpen;
+    if (m_gone) return LinkWrite::Failed;
     if (m_vanishAfter) {
         if (*m_vanishAfter <= 0) {
             m_gone = true;
             m_pending.clear();
             m_lastError = "the printer went away";
-            return failed;
+            return LinkWrite::Failed;
         }
         --*m_vanishAfter;
     }
@@ -87,8 +87,7 @@ int FirmwareLink::write(ByteView data)
     for (Bytes& reply : m_firmware->receive(data, transport(), m_clock.nowMs()))
         m_pending.push_back({ready, std::move(reply)});
     m_lastWriteMs = m_clock.nowMs();
-    if (m_kind == PortKind::Serial) return static_cast<int>(data.size());
-    return 1;
+    return LinkWrite::Sent;
 }
 
 int FirmwareLink::read(std::span<uint8_t> buffer)

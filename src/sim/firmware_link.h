@@ -43,8 +43,8 @@ public:
     PortKind kind() const override { return m_kind; }
     bool isOpen() const override { return m_open; }
     Verify verify() override;
-    // Serial: bytes written or 0; Usb 1 or 0; Tcp 1 or -1 (as the real transports).
-    int write(ByteView data) override;
+    // NotOpen before an open and after a close, Failed once the printer vanished.
+    LinkWrite write(ByteView data) override;
     int read(std::span<uint8_t> buffer) override;
     void close() override;
     // Drops the replies that are due (readable now); later ones are still on their way.

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
 {
     using namespace mst::sim;
     CLI::App app{"mst-sim: the virtual printer, its modules and network peers"};
+    app.set_version_flag("--version", "mst-sim " MST_VERSION);
     std::vector<std::unique_ptr<Feature>> features;
     for (auto& make : featureFactories()) features.push_back(make());
     for (auto& f : features) f->addOptions(app);

@@ -213,7 +213,7 @@ PrinterFirmware::Parse PrinterFirmware::parseOne(const Bytes& buf, Transport t, 
                     reply(kGarbage, replies);
                 } else {
                     Bytes name = bytesOf(m_options.model);
-                    name.push_back(0x00);
+                    if (!m_options.modelWithoutZero) name.push_back(0x00);
                     reply(std::move(name), replies);
                 }
             }

@@ -68,6 +68,9 @@ inline constexpr uint64_t kMinWakeUpPauseMs = 250;
 struct FirmwareOptions {
     PrinterCode emulation = PrinterCode::EscPos;
     std::string model = "RX-A1";
+    // The model reply is the name and a zero byte, or (true) the name alone: a text reply
+    // that ends only when the line falls quiet.
+    bool modelWithoutZero = false;
     // One entry per challenge frame received, the last repeating; empty: always correct.
     std::vector<ChallengeReply> challengeReplies;
     EmulationForm emulationForm = EmulationForm::Ascii;

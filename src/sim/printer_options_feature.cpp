@@ -21,6 +21,9 @@ public:
             ->group("Printer");
         app.add_option("--model", c.firmware.model, "the model name the printer reports (default RX-A1)")
             ->group("Printer");
+        app.add_flag("--model-without-zero", c.firmware.modelWithoutZero,
+                     "answer the model query with the name alone, without the zero byte after it")
+            ->group("Printer");
         app.add_option_function<std::string>(
                "--emulation-form",
                [&c](const std::string& form) {

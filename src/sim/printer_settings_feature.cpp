@@ -47,6 +47,10 @@ public:
                 return "one character, or 0xNN";
             })
             ->group("Printer settings");
+        app.add_flag("--keep-block-as-sent", s.keepsBlockAsSent,
+                     "keep the margins and density of a \"w\" block as it carries them (two's complement), as "
+                     "some printers do, instead of converting them to the signed option form")
+            ->group("Printer settings");
         app.add_option("--bt-address", s.btAddress, "the Bluetooth address the module reports")
             ->group("Printer settings");
         app.add_option_function<std::string>(
@@ -57,7 +61,7 @@ public:
         app.add_option("--bt-name", s.deviceName,
                        "the Bluetooth device name the module reports (KELDA: a module that cannot be renamed)")
             ->check([](const std::string& name) -> std::string {
-                return textLength(name) > kBtNameMaxChars ? "more than 18 characters" : std::string();
+                return btNameFits(name) ? std::string() : "more than 18 bytes";
             })
             ->group("Printer settings");
     }

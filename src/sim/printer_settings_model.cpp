@@ -173,10 +173,12 @@ SettingsFeed PrinterSettingsModel::settingsPacket(ByteView bytes, EmulationKind 
         if (emulation != EmulationKind::Zpl) return wrongEmulation();
         if (f.data[9] != 'N' && f.data[9] != 'I') return outOfRange(f.data[9]);
         // In this block the margins and the tone come as two's complement bytes; the
-        // printer keeps them in its own signed option form, the one "R" reports.
+        // printer keeps them in its own signed option form, the one "R" reports, unless it
+        // is one that keeps the block as it came.
         Bytes block = f.data;
-        for (std::size_t at : {std::size_t{3}, std::size_t{4}, std::size_t{5}, std::size_t{8}})
-            block[at] = encodeSignedOption(static_cast<int8_t>(f.data[at]));
+        if (!m_state.keepsBlockAsSent)
+            for (std::size_t at : {std::size_t{3}, std::size_t{4}, std::size_t{5}, std::size_t{8}})
+                block[at] = encodeSignedOption(static_cast<int8_t>(f.data[at]));
         m_state.block = std::move(block);
         return applied(f.used, std::string("settings block written, direction ") + static_cast<char>(f.data[9]));
     }
@@ -227,16 +229,15 @@ SettingsFeed PrinterSettingsModel::bluetooth(ByteView bytes)
         return applied(used, m_state.discoverable ? "discoverable on" : "discoverable off");
     case BtCode::SetPin: {
         const std::string pin = textOf(data);
-        if (textLength(pin) > kBtPinMaxChars)
-            return refused(used, Problem::ValueOutOfRange, "PIN of " + std::to_string(textLength(pin)) + " characters");
+        if (!btPinFits(pin))
+            return refused(used, Problem::ValueOutOfRange, "PIN of " + std::to_string(pin.size()) + " bytes");
         m_state.pin = pin;
-        return applied(used, "PIN set (" + std::to_string(textLength(pin)) + " characters)");
+        return applied(used, "PIN set (" + std::to_string(pin.size()) + " bytes)");
     }
     case BtCode::SetName: {
         const std::string name = textOf(data);
-        if (textLength(name) > kBtNameMaxChars)
-            return refused(used, Problem::ValueOutOfRange,
-                           "device name of " + std::to_string(textLength(name)) + " characters");
+        if (!btNameFits(name))
+            return refused(used, Problem::ValueOutOfRange, "device name of " + std::to_string(name.size()) + " bytes");
         m_state.deviceName = name;
         return applied(used, "device name set to \"" + name + "\"");
     }
@@ -303,13 +304,13 @@ SettingsFeed PrinterSettingsModel::textLine(ByteView bytes, EmulationKind emulat
             if (rate == kPrinterBaudRates.end()) return outOfRange();
             m_pendingBaud = *rate;
         } else if (name == "comm.parity") {
-            if (value == "n") m_pendingParity = LineParity::None;
-            else if (value == "o") m_pendingParity = LineParity::Odd;
-            else if (value == "e") m_pendingParity = LineParity::Even;
+            if (value == "n") m_pendingParity = Parity::None;
+            else if (value == "o") m_pendingParity = Parity::Odd;
+            else if (value == "e") m_pendingParity = Parity::Even;
             else return outOfRange();
         } else if (name == "comm.stop_bits") {
-            if (value == "1") m_pendingStopBits = LineStopBits::One;
-            else if (value == "2") m_pendingStopBits = LineStopBits::Two;
+            if (value == "1") m_pendingStopBits = StopBits::One;
+            else if (value == "2") m_pendingStopBits = StopBits::Two;
             else return outOfRange();
         } else if (name == "media.sense_mode") {
             if (value == "gap") m_state.media = MediaMode::Gap;

@@ -27,6 +27,10 @@ struct PrinterSettingsState {
     // more. Any 0..254 bytes may be set (a short block lets tests see a short reply); a write
     // to a position beyond its end first extends it with zero bytes.
     Bytes block = {0, 0, 0, 0, 0, 0, 0, 0, 0, 'N', 0, 0};
+    // A "w" block carries the margins and the tone as two's complement bytes. This printer
+    // converts them to its signed option form (false) or keeps them as they came (true); the
+    // protocol leaves it open and printers of both kinds exist.
+    bool keepsBlockAsSent = false;
     std::string btAddress = "00:19:01:AB:CD:EF";
     bool discoverable = true;
     std::string deviceName = "RX-PRINTER";
@@ -40,7 +44,7 @@ struct PrinterSettingsState {
     uint8_t densityLevel = 2; // 1..5 ("DENSITY [0]")
     MediaMode media = MediaMode::Gap;
     SensorPosition sensor = SensorPosition::Lower;
-    PrinterSerialLine serialLine{};
+    SerialLine serialLine{};
     uint8_t justification = 0;       // ESC 'a': 0 left, 1 centre, 2 right
     std::size_t codePageTablesPrinted = 0;
 };
@@ -101,8 +105,8 @@ private:
     PrinterSettingsState m_state;
     // CPCL serial line values wait for the apply line.
     std::optional<int> m_pendingBaud;
-    std::optional<LineParity> m_pendingParity;
-    std::optional<LineStopBits> m_pendingStopBits;
+    std::optional<Parity> m_pendingParity;
+    std::optional<StopBits> m_pendingStopBits;
 };
 
 } // namespace mst::sim

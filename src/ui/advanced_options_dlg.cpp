@@ -32,12 +32,6 @@ constexpr int kValueControls[] = {C::kLeftMargin, C::kTopMargin, C::kTofMargin, 
 constexpr int kGroups[] = {C::kGroupOptions, C::kGroupLanguage, C::kGroupMargins, C::kGroupTone,
                            C::kGroupDirection, C::kGroupErrorClear, C::kGroupPeeler};
 
-// The index as the list shows it: none selected for a value outside the list.
-int listSelection(int value, std::size_t count)
-{
-    return value >= 0 && static_cast<std::size_t>(value) < count ? value : -1;
-}
-
 ControlTemplate label(int id, Text text, Geometry g, uint32_t style = StyleNone)
 {
     return {id, ControlKind::Label, text, 0, style, g};
@@ -180,7 +174,7 @@ void CAdvancedOptionsDlg::onGetInformation()
     }
 
     m_read = std::move(decoded.block);
-    m_edited = m_read.values;
+    m_edited = optionsAsListed(m_read.values);
     if (m_emulation == EmulationKind::Zpl) {
         std::vector<std::string> directions = kDirections;
         if (m_read.values.direction == PrintDirection::Unknown) directions.emplace_back(kUnknownDirection);
@@ -194,9 +188,9 @@ void CAdvancedOptionsDlg::onGetInformation()
 void CAdvancedOptionsDlg::showValues()
 {
     auto& v = view();
-    v.setSelection(kLanguage, listSelection(m_edited.language, kLanguages.size()));
-    v.setSelection(kAutoErrorClear, listSelection(m_edited.autoErrorClear, kErrorClear.size()));
-    v.setSelection(kPeeler, listSelection(m_edited.peeler, kPeelers.size()));
+    v.setSelection(kLanguage, m_edited.language);
+    v.setSelection(kAutoErrorClear, m_edited.autoErrorClear);
+    v.setSelection(kPeeler, m_edited.peeler);
     if (m_emulation == EmulationKind::Zpl) v.setSelection(kDirection, static_cast<int>(m_edited.direction));
     v.setText(kLeftMargin, std::to_string(m_edited.leftMargin));
     v.setText(kTopMargin, std::to_string(m_edited.topMargin));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/trace.h"
+#include "link/device_tree.h"
 #include "link/exchange.h"
 #include "link/failure_cause.h"
 #include "link/usb_link.h"
@@ -173,6 +174,14 @@ std::vector<std::string> CR27SerialSetDlg::portNames()
     return ports;
 }
 
+std::vector<std::string> CR27SerialSetDlg::portItems(const PortMap& map)
+{
+    std::vector<std::string> items = portNames();
+    for (int n = 1; n <= 9; ++n)
+        items[static_cast<std::size_t>(n - 1)] += " \u2014 " + realDevicePath(comDevicePath(n, map));
+    return items;
+}
+
 CR27SerialSetDlg::CR27SerialSetDlg(Host& host, PortLinks& links, PortConflictCheck conflictCheck, PortMap portMap,
                                    UiLanguage language)
     : Dialog(host, resource()),
@@ -318,7 +327,7 @@ void CR27SerialSetDlg::onInit()
     v.setLengthLimit(kMinutes, 2);
     v.setLengthLimit(kDeviceName, 18);
 
-    v.setItems(kPort, portNames());
+    v.setItems(kPort, portItems(m_portMap));
     v.setSelection(kPort, 0);
     v.setItems(kBaudRate, {"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"});
     v.setSelection(kBaudRate, 3);
@@ -410,7 +419,7 @@ void CR27SerialSetDlg::clearTexts(bool withDeviceName)
 
 PrinterLink& CR27SerialSetDlg::activeLink()
 {
-    return m_links.link(activePortKind());
+    return m_links.active();
 }
 
 void CR27SerialSetDlg::closeActive()
@@ -429,7 +438,8 @@ std::string CR27SerialSetDlg::portString()
 {
     const int index = view().selection(kPort);
     if (index == kWifiIndex) return tcpPortString(view().ipv4(kIpAddress), m_tcpPort);
-    return index < 0 ? std::string() : view().text(kPort);
+    const std::vector<std::string> names = portNames();
+    return index < 0 || index >= static_cast<int>(names.size()) ? std::string() : names[static_cast<std::size_t>(index)];
 }
 
 void CR27SerialSetDlg::onOpenPort()
@@ -439,13 +449,7 @@ void CR27SerialSetDlg::onOpenPort()
     auto& v = view();
     clearTexts(false);
 
-    // The lists hold the line settings in the order of the enums' values.
-    SerialLineSettings line;
-    line.baud = std::atoi(v.text(kBaudRate).c_str());
-    line.parity = static_cast<Parity>(v.selection(kParity));
-    line.dataBits = static_cast<DataBits>(v.selection(kDataBits));
-    line.stopBits = static_cast<StopBits>(v.selection(kStopBits));
-    line.flow = static_cast<FlowControl>(v.selection(kFlowControl));
+    const SerialLineSettings line{chosenLine(), {}};
 
     // A serial port that a printer queue prints to is held by the spooler. USB and Wi-Fi name
     // no device a queue could print to in that form, so only COM ports are looked up.
@@ -470,9 +474,17 @@ void CR27SerialSetDlg::onOpenPort()
         trace::line("main window: " + std::string(portKindName(resolved.kind)) + " open of " +
                     (resolved.port ? resolved.port->describe() : resolved.error) + " failed: " + activeLink().lastError());
         const Text& message = portOpenFailedText(resolved.kind);
-        if (resolved.port)
-            return fail(message,
-                        failureDetail(activeLink(), resolved.port->describe(), m_language, resolved.port->name));
+        if (resolved.port) {
+            // What the system can tell about the device: its group, who holds it, ...; a queue
+            // holding it is named by the same check as the conflict above.
+            const PortDiagnosis diagnosis =
+                diagnosePort(activeLink().lastCause(), resolved.kind, resolved.port->devicePath,
+                             DeviceRoots::fromEnvironment(), [this](std::string_view device) {
+                                 const PortConflict c = m_conflictCheck ? m_conflictCheck(device) : PortConflict{};
+                                 return c.status == PortConflict::Status::Conflict ? c.printerName : std::string();
+                             });
+            return fail(message, failureDetail(activeLink(), resolved.port->describe(), m_language, resolved.port->name, diagnosis));
+        }
         // A TCP port number out of range names no port: the typed address is at fault.
         const std::string typed = tcpPortString(v.ipv4(kIpAddress), m_tcpPort).substr(4); // without "tcp:"
         return fail(message, failureCauseText(FailureCause::BadAddress, resolved.kind, typed, m_language));
@@ -480,7 +492,8 @@ void CR27SerialSetDlg::onOpenPort()
 
     const EmulationQuery emulation = queryEmulation(activeLink(), host().clock(), m_emulation);
     if (emulation == EmulationQuery::NoReply)
-        return fail(kNoResponseInPrinter, failureCauseText(FailureCause::NoAnswer, resolved.kind, {}, m_language));
+        return fail(kNoResponseInPrinter, failureCauseText(silenceCause(activeLink()), resolved.kind,
+                                                           resolved.port ? resolved.port->describe() : "", m_language));
     if (emulation == EmulationQuery::UnknownCode)
         return fail(kFailedToReadEmulation, failureCauseText(FailureCause::WrongAnswer, resolved.kind, {}, m_language));
 
@@ -601,11 +614,11 @@ void CR27SerialSetDlg::showClearedTexts()
 void CR27SerialSetDlg::onGetEmulation()
 {
     const WaitCursor busy(host());
-    const std::optional<Bytes> reply = query(activeLink(), host().clock(), emulationQueryCommand(), kEmulationPolls);
+    const std::optional<Bytes> reply = askEmulation(activeLink(), host().clock());
     if (!reply) {
         // The stored kind and the text stay as they were; the operator learns why nothing changed.
         std::string detail = lostPrinterDetail();
-        if (detail.empty()) detail = failureCauseText(FailureCause::NoAnswer, activePortKind(), {}, m_language);
+        if (detail.empty()) detail = failureCauseText(FailureCause::NoAnswer, m_links.activeKind(), {}, m_language);
         host().messageBox(kNoResponseInPrinter.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok,
                           MessageIcon::Error, detail);
         return;

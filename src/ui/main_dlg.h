@@ -18,6 +18,7 @@
 #include "link/link_factory.h"
 #include "link/port_names.h"
 #include "link/printer_link.h"
+#include "link/serial_line.h"
 #include "netcfg/net_settings.h"
 #include "platform/printer_queues.h"
 #include "printer/device_commands.h"
@@ -132,8 +133,12 @@ public:
     ~CR27SerialSetDlg() override;
 
     static const DialogTemplate& resource();
-    // The texts of the port list: "COM1" ... "COM9", "USB", "Wi-Fi".
+    // The ports of the port list: "COM1" ... "COM9", "USB", "Wi-Fi".
     static std::vector<std::string> portNames();
+    // The texts the list shows: each COM name with the device it resolves to under `map`,
+    // through any links ("COM3 — /dev/ttyUSB0"), then "USB" and "Wi-Fi". An index names
+    // portNames()[index].
+    static std::vector<std::string> portItems(const PortMap& map);
 
     // The automation hold: while a client holds the window, ending it (E&xit, the close box,
     // the cancel key) only hides it. Releasing a window that was hidden that way ends it.
@@ -199,8 +204,8 @@ private:
 
     // Printer settings (main_dlg_settings.cpp).
     void onSaveSerial();
-    void onDataBitsChanged() { refuseSevenBitsWithoutParity(kDataBits); }
-    void onParityChanged() { refuseSevenBitsWithoutParity(kParity); }
+    void onDataBitsChanged() { refuseSevenBitsWithoutParity(LineList::DataBits); }
+    void onParityChanged() { refuseSevenBitsWithoutParity(LineList::Parity); }
     void onGetBluetooth();
     void onPinChanged();
     void onSavePin();
@@ -224,7 +229,9 @@ private:
     void onSetContinuous() { setMedia(MediaMode::Continuous); }
     void onAdvancedOptions();
 
-    void refuseSevenBitsWithoutParity(int changedList);
+    // The line the five lists hold.
+    SerialLine chosenLine();
+    void refuseSevenBitsWithoutParity(LineList changed);
     void chooseDiscoverable(bool on);
     void setIosAutoConnection(bool on);
     void setLowEnergy(bool on);
@@ -234,7 +241,8 @@ private:
     // named its emulation, both under the wait cursor. A failed query is told to the operator
     // and nothing is sent.
     bool sendAfterEmulationQuery(const std::function<void()>& send);
-    void showError(const Text& message);
+    // An error box, with `detail` (when not empty) under the message.
+    void showError(const Text& message, const Text& detail = {});
     // The USB link's wait for an unplugged printer: the notice while it lasts; a printer not
     // back in time leaves the window closed once the handler that was writing returns.
     void onUsbWait(uint64_t waitedMs, uint64_t limitMs, bool ended);

@@ -18,10 +18,13 @@
 
 namespace mst::ui {
 
-void CR27SerialSetDlg::showError(const Text& message)
+void CR27SerialSetDlg::showError(const Text& message, const Text& detail)
 {
+    // A printer gone for good is what the operator must hear about first.
+    std::string detailOrLoss = lostPrinterDetail();
+    if (detailOrLoss.empty()) detailOrLoss = detail.in(m_language);
     host().messageBox(message.in(m_language), kErrorTitle.in(m_language), MessageButtons::Ok, MessageIcon::Error,
-                      lostPrinterDetail());
+                      detailOrLoss);
 }
 
 bool CR27SerialSetDlg::sendAfterEmulationQuery(const std::function<void()>& send)
@@ -41,14 +44,7 @@ bool CR27SerialSetDlg::sendAfterEmulationQuery(const std::function<void()>& send
 
 void CR27SerialSetDlg::onSaveSerial()
 {
-    auto& v = view();
-    // The lists hold the values in the order of the enums' values.
-    PrinterSerialLine line;
-    line.baud = std::atoi(v.text(kBaudRate).c_str());
-    line.dataBits = static_cast<LineDataBits>(v.selection(kDataBits));
-    line.parity = static_cast<LineParity>(v.selection(kParity));
-    line.stopBits = static_cast<LineStopBits>(v.selection(kStopBits));
-    line.flow = static_cast<LineFlow>(v.selection(kFlowControl));
+    const SerialLine line = chosenLine();
 
     SerialLineCheck check = SerialLineCheck::Ok;
     {
@@ -58,7 +54,7 @@ void CR27SerialSetDlg::onSaveSerial()
     // The lists offer supported rates only and refuse 7 data bits without parity as they
     // change; should either come through all the same, nothing was sent and the port stays.
     if (check == SerialLineCheck::SevenBitsWithoutParity) {
-        host().messageBox(kSevenBitsNoParity.in(m_language), kSerialLineErrorTitle.in(m_language), MessageButtons::Ok,
+        host().messageBox(kSevenBitsNoParity.in(m_language), kSevenBitsNoParityTitle.in(m_language), MessageButtons::Ok,
                           MessageIcon::Error);
         return;
     }
@@ -76,17 +72,28 @@ void CR27SerialSetDlg::onSaveSerial()
     showClearedTexts();
 }
 
-void CR27SerialSetDlg::refuseSevenBitsWithoutParity(int changedList)
+SerialLine CR27SerialSetDlg::chosenLine()
 {
+    // The lists hold the values in the order of the enums' values.
     auto& v = view();
-    if (v.selection(kDataBits) != static_cast<int>(LineDataBits::Seven) ||
-        v.selection(kParity) != static_cast<int>(LineParity::None))
-        return;
-    host().messageBox(kSevenBitsNoParity.in(m_language), kSerialLineErrorTitle.in(m_language), MessageButtons::Ok,
+    SerialLine line;
+    line.baud = std::atoi(v.text(kBaudRate).c_str());
+    line.dataBits = static_cast<DataBits>(v.selection(kDataBits));
+    line.parity = static_cast<Parity>(v.selection(kParity));
+    line.stopBits = static_cast<StopBits>(v.selection(kStopBits));
+    line.flow = static_cast<FlowControl>(v.selection(kFlowControl));
+    return line;
+}
+
+void CR27SerialSetDlg::refuseSevenBitsWithoutParity(LineList changed)
+{
+    const auto corrected = mst::refuseSevenBitsWithoutParity(chosenLine(), changed);
+    if (!corrected) return;
+    host().messageBox(kSevenBitsNoParity.in(m_language), kSevenBitsNoParityTitle.in(m_language), MessageButtons::Ok,
                       MessageIcon::Error);
-    // The list just changed moves away from the refused value: data bits to 8, parity to ODD.
-    v.setSelection(changedList, changedList == kDataBits ? static_cast<int>(LineDataBits::Eight)
-                                                         : static_cast<int>(LineParity::Odd));
+    auto& v = view();
+    v.setSelection(kDataBits, static_cast<int>(corrected->dataBits));
+    v.setSelection(kParity, static_cast<int>(corrected->parity));
 }
 
 // ---- Bluetooth ---------------------------------------------------------------------------
@@ -98,11 +105,13 @@ void CR27SerialSetDlg::onGetBluetooth()
     if (!sendAfterEmulationQuery([&] { info = readBtInfo(activeLink(), host().clock()); })) return;
 
     // What came is shown even when a later reply did not.
-    if (info.result != BtInfoRead::NoAddressReply) {
+    if (info.result != BtInfoRead::NoAddressReply && info.result != BtInfoRead::UnreadableAddress) {
         m_btAddress = info.address;
         v.setText(kBtAddress, m_btAddress);
     }
-    if (info.result == BtInfoRead::NoNameReply || info.result == BtInfoRead::Ok) {
+    const bool modeRead = info.result == BtInfoRead::NoNameReply || info.result == BtInfoRead::UnreadableName ||
+                          info.result == BtInfoRead::Ok;
+    if (modeRead) {
         m_discoverable = info.discoverable;
         m_discoverableShown = true;
         v.setChecked(kDiscoverOn, m_discoverable);
@@ -111,9 +120,9 @@ void CR27SerialSetDlg::onGetBluetooth()
         v.setText(kPinCode, m_pinCode);
     }
     if (info.result != BtInfoRead::Ok) {
-        trace::line("main window: the Bluetooth module stopped answering (step " +
+        trace::line("main window: the Bluetooth read ended early (step " +
                     std::to_string(static_cast<int>(info.result)) + ")");
-        showError(kBtNoReply);
+        showError(btInfoUnreadable(info.result) ? kBtUnreadable : kBtNoReply);
         return;
     }
 
@@ -134,7 +143,7 @@ void CR27SerialSetDlg::onPinChanged()
 void CR27SerialSetDlg::onSavePin()
 {
     m_pinCode = view().text(kPinCode);
-    if (textLength(m_pinCode) > kBtPinMaxChars) return showError(kBtPinTooLong);
+    if (!btPinFits(m_pinCode)) return showError(kBtPinTooLong, kBtLimitInBytes);
     // An empty PIN goes out too (L = 1): the button is only enabled for it right after connecting.
     if (!sendAfterEmulationQuery([&] { sendBtPin(activeLink(), m_pinCode); })) return;
     view().setEnabled(kSavePin, false);
@@ -165,7 +174,7 @@ void CR27SerialSetDlg::onSaveDiscoverable()
 void CR27SerialSetDlg::onSetBluetooth()
 {
     m_deviceName = view().text(kDeviceName);
-    if (textLength(m_deviceName) > kBtNameMaxChars) return showError(kBtNameTooLong);
+    if (!btNameFits(m_deviceName)) return showError(kBtNameTooLong, kBtLimitInBytes);
     if (!sendAfterEmulationQuery([&] { sendBtName(activeLink(), m_deviceName); })) return;
     view().setEnabled(kSetBluetooth, false);
 }
@@ -286,7 +295,7 @@ void CR27SerialSetDlg::setMedia(MediaMode mode)
 void CR27SerialSetDlg::onAdvancedOptions()
 {
     // The window works on this window's open link; it neither opens nor closes it.
-    CAdvancedOptionsDlg options(host(), activeLink(), activePortKind(), m_emulation, m_modelIndex, m_language);
+    CAdvancedOptionsDlg options(host(), activeLink(), m_links.activeKind(), m_emulation, m_modelIndex, m_language);
     host().runModal(options, this);
 }
 

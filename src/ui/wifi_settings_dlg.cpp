@@ -427,20 +427,32 @@ void CWiFiSettings::applyPortRule(int index)
     v.setIcon(kClosePort, com ? kCloseComIcon : kCloseUsbIcon);
 }
 
-void CWiFiSettings::onDataBitsChanged()
+void CWiFiSettings::onDataBitsChanged() { refuseSevenBitsWithoutParity(LineList::DataBits); }
+
+void CWiFiSettings::onParityChanged() { refuseSevenBitsWithoutParity(LineList::Parity); }
+
+SerialLine CWiFiSettings::chosenLine()
 {
+    // The lists hold the line settings in the order of the enums' values.
     auto& v = view();
-    if (v.selection(kDataBits) != 0 || v.selection(kParity) != 0) return;
-    host().messageBox(wifi_window::kSevenBitsNoParity, wifi::texts::kErrorTitle.en, MessageButtons::Ok, MessageIcon::Error);
-    v.setSelection(kDataBits, 1);
+    SerialLine line;
+    line.baud = std::atoi(v.text(kBaudRate).c_str());
+    line.parity = static_cast<Parity>(std::max(0, v.selection(kParity)));
+    line.dataBits = static_cast<DataBits>(std::max(0, v.selection(kDataBits)));
+    line.stopBits = static_cast<StopBits>(std::max(0, v.selection(kStopBits)));
+    line.flow = static_cast<FlowControl>(std::max(0, v.selection(kFlowControl)));
+    return line;
 }
 
-void CWiFiSettings::onParityChanged()
+void CWiFiSettings::refuseSevenBitsWithoutParity(LineList changed)
 {
+    const auto corrected = mst::refuseSevenBitsWithoutParity(chosenLine(), changed);
+    if (!corrected) return;
+    host().messageBox(kSevenBitsNoParity.in(m_language), kSevenBitsNoParityTitle.in(m_language), MessageButtons::Ok,
+                      MessageIcon::Error);
     auto& v = view();
-    if (v.selection(kDataBits) != 0 || v.selection(kParity) != 0) return;
-    host().messageBox(wifi_window::kSevenBitsNoParity, wifi::texts::kErrorTitle.en, MessageButtons::Ok, MessageIcon::Error);
-    v.setSelection(kParity, 1);
+    v.setSelection(kDataBits, static_cast<int>(corrected->dataBits));
+    v.setSelection(kParity, static_cast<int>(corrected->parity));
 }
 
 void CWiFiSettings::showError(std::string_view message, std::string_view title)
@@ -469,13 +481,7 @@ void CWiFiSettings::onOpenPort()
     WaitCursor wait(host());
     auto& v = view();
     const std::string port = portText();
-    // The lists hold the line settings in the order of the enums' values.
-    SerialLineSettings line;
-    line.baud = std::atoi(v.text(kBaudRate).c_str());
-    line.parity = static_cast<Parity>(std::max(0, v.selection(kParity)));
-    line.dataBits = static_cast<DataBits>(std::max(0, v.selection(kDataBits)));
-    line.stopBits = static_cast<StopBits>(std::max(0, v.selection(kStopBits)));
-    line.flow = static_cast<FlowControl>(std::max(0, v.selection(kFlowControl)));
+    const SerialLineSettings line{chosenLine(), {}};
     m_portOpen = false;
 
     // A serial port that a printer queue prints to is held by CUPS: the last check starts anew.

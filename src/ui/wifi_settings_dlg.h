@@ -38,6 +38,7 @@
 #include "module/module_channel.h"
 #include "module/module_read_flow.h"
 #include "wifi/module_record_fill.h"
+#include "wifi/network_form.h"
 
 namespace mst::ui {
 
@@ -213,6 +214,9 @@ private:
     void onPortChanged();
     void onDataBitsChanged();
     void onParityChanged();
+    // The line the serial lists hold.
+    SerialLine chosenLine();
+    void refuseSevenBitsWithoutParity(LineList changed);
     void onOpenPort();
     void onClosePort();
     void onGetInfo();
@@ -290,9 +294,9 @@ private:
     void showDeviceList();
     void fillModule(std::size_t position, bool bySearch);
     void fillPrinter(std::size_t position);
-    void refillNetworkLists(bool printer);
+    void refillNetworkLists(const wifi::NetworkForm& form);
     void networkEncryptionChanged();
-    wifi::WifiValues networkSaveValues();
+    wifi::WifiValues networkValues();
     void saveModuleEntry(std::size_t position);
     void savePrinterEntry(std::size_t position);
     void writeSettingsFile();

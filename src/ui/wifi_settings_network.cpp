@@ -9,12 +9,14 @@
 
 #include "core/trace.h"
 #include "netcfg/config_checks.h"
+#include "netcfg/printer_save.h"
 #include "netcfg/net_texts.h"
 #include "netcfg/settings_file.h"
 #include "ui/progress_notice_dlg.h"
 #include "ui/wait_cursor.h"
 #include "ui/wifi_settings_dlg.h"
 #include "ui/wifi_settings_texts.h"
+#include "wifi/network_form.h"
 #include "wifi/wifi_flags.h"
 
 namespace mst::ui {
@@ -32,43 +34,11 @@ constexpr int kWep64 = static_cast<int>(EncryptionIndex::Wep64);
 constexpr int kWep128 = static_cast<int>(EncryptionIndex::Wep128);
 constexpr int kWpa = static_cast<int>(EncryptionIndex::Wpa);
 
-Ipv4 octetsOf(uint32_t address)
-{
-    return {static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16),
-            static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};
-}
-
 uint32_t addressOf(const Ipv4& a)
 {
     return static_cast<uint32_t>(a[0]) << 24 | static_cast<uint32_t>(a[1]) << 16 | static_cast<uint32_t>(a[2]) << 8 |
            a[3];
 }
-
-// A module's text field: its bytes up to the first zero, at most `limit`.
-template <std::size_t N>
-std::string fieldText(const std::array<uint8_t, N>& bytes, std::size_t offset = 0, std::size_t limit = N)
-{
-    std::string text;
-    for (std::size_t i = offset; i < std::min(N, offset + limit) && bytes[i] != 0; ++i)
-        text += static_cast<char>(bytes[i]);
-    return text;
-}
-
-// A printer's MAC characters, upper-cased, in pairs separated by colons.
-std::string pairedMac(std::string_view raw)
-{
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (i > 0 && i % 2 == 0) out += ':';
-        out += static_cast<char>(std::toupper(static_cast<unsigned char>(raw[i])));
-    }
-    return out;
-}
-
-std::vector<std::string> modeItems() { return {"adhoc", "infrastructure"}; }
-std::vector<std::string> authenticationItems() { return {"None", "Open System", "Shared Key", "Both"}; }
-std::vector<std::string> encryptionItems() { return {"None", "WEP64", "WEP128", "WPA", "802.1x"}; }
-std::vector<std::string> wpaAuthenticationItems() { return {"None", "WPA-PSK", "WPA2-PSK"}; }
 
 } // namespace
 
@@ -179,22 +149,17 @@ void CWiFiSettings::onDeviceSelected()
         fillPrinter(*position);
 }
 
-void CWiFiSettings::refillNetworkLists(bool printer)
+void CWiFiSettings::refillNetworkLists(const NetworkForm& form)
 {
     auto& v = view();
-    v.setItems(kMode, modeItems());
-    v.setItems(kAuthentication, authenticationItems());
-    v.setItems(kEncryption, encryptionItems());
+    v.setItems(kMode, NetworkForm::modeItems());
+    v.setItems(kAuthentication, NetworkForm::authenticationItems());
+    v.setItems(kEncryption, NetworkForm::encryptionItems());
     v.setItems(kChannel, wifiChannelList());
     for (int id : kKeyFormatLists) v.setItems(id, wepKeyFormatList());
     v.setItems(kKeyId, usingKeyIdList(m_language == UiLanguage::Korean));
-    v.setItems(kWpaAuth, wpaAuthenticationItems());
-    if (printer)
-        v.setItems(kWpaEnc, {"TKIP", "AES"});
-    else if (m_firmwareLevel == ModuleFirmwareLevel::Level3)
-        v.setItems(kWpaEnc, {"None", "TKIP", "AES", "TKIP+AES"});
-    else
-        v.setItems(kWpaEnc, {"None", "TKIP", "AES"});
+    v.setItems(kWpaAuth, NetworkForm::wpaAuthenticationItems());
+    v.setItems(kWpaEnc, form.wpaEncryptionItems());
 }
 
 void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
@@ -219,32 +184,30 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
         v.setVisible(kDhcp, m_firmwareLevel == ModuleFirmwareLevel::Level2);
         list.moduleKeyFormats(position) = {};
     }
-    refillNetworkLists(false);
+    // The lists follow the firmware level the search found.
+    ModuleConfigView config = netcfg::moduleConfigView(c);
+    config.level = m_firmwareLevel;
+    const NetworkForm form = NetworkForm::forModule(config, bySearch);
+    const WifiValues& shown = form.shown();
+    refillNetworkLists(form);
 
-    v.setIpv4(kIp, octetsOf(c.replyAddress));
-    v.setIpv4(kNetmask, octetsOf(c.subnetMask));
-    v.setIpv4(kGateway, octetsOf(c.gateway));
-    v.setIpv4(kDns, octetsOf(c.dnsServer));
-    setBoxText(kMac, netcfg::moduleMacText(c.mac));
-    setBoxText(kSsid, fieldText(c.ssid));
-    setBoxText(kWpaKey, fieldText(c.wpaPassphrase));
-    setBoxText(kTcpPort, std::to_string(c.ports[0].localPort()));
+    v.setIpv4(kIp, shown.ip);
+    v.setIpv4(kNetmask, shown.subnet);
+    v.setIpv4(kGateway, shown.gateway);
+    v.setIpv4(kDns, shown.dns);
+    setBoxText(kMac, shown.macText);
+    setBoxText(kSsid, shown.ssid);
+    setBoxText(kWpaKey, shown.wpaKey);
+    setBoxText(kTcpPort, std::to_string(shown.tcpPort));
 
-    v.setSelection(kMode, flags.mode);
-    v.setSelection(kChannel, flags.channel - 1);
-    int encryption = wpa != 0 ? kWpa : 0;
-    if (bySearch ? wpa == 0 : wep == kWep64 || wep == kWep128) encryption = wep;
-    v.setSelection(kEncryption, encryption);
-    for (std::size_t i = 0; i < 4; ++i) {
-        std::string key;
-        if (wep == kWep64) key = fieldText(c.wep40Keys, i * 5, 5);
-        if (wep == kWep128) key = fieldText(c.wep104Keys, i * 13, 13);
-        setBoxText(kKeyEdits[i], wpa != 0 && bySearch ? std::string() : key);
-    }
-    v.setSelection(kAuthentication, flags.authIndex);
+    v.setSelection(kMode, shown.modeIndex);
+    v.setSelection(kChannel, shown.channelIndex);
+    v.setSelection(kEncryption, shown.encryptionIndex);
+    for (std::size_t i = 0; i < 4; ++i) setBoxText(kKeyEdits[i], form.keys()[i]);
+    v.setSelection(kAuthentication, shown.authIndex);
     const KeyFormats& formats = list.moduleKeyFormats(position);
     for (std::size_t i = 0; i < 4; ++i) v.setSelection(kKeyFormatLists[i], static_cast<int>(formats[i]));
-    v.setSelection(kKeyId, keyId);
+    v.setSelection(kKeyId, shown.keyIndex);
 
     enableAll({kSsid, kIp, kNetmask, kGateway, kDns, kMode, kChannel, kEncryption, kAuthentication, kKeyId}, true);
     // The save writes port 0's local port from the TCP port box, so the operator may edit it.
@@ -264,7 +227,7 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
     }
 
     trace::line("WPA Authentication = " + std::to_string(wpa));
-    v.setSelection(kWpaAuth, flags.wpaAuthSelection());
+    v.setSelection(kWpaAuth, shown.wpaAuthIndex);
     if (wpa != 0) {
         v.setEnabled(kKeyId, false);
         enableAll({kWpaAuth, kWpaKey}, true);
@@ -274,13 +237,13 @@ void CWiFiSettings::fillModule(std::size_t position, bool bySearch)
         v.setEnabled(kKeyId, true);
         enableAll({kWpaAuth, kWpaKey}, false);
     }
-    v.setSelection(kWpaEnc, flags.wpaCipher);
+    v.setSelection(kWpaEnc, shown.wpaEncIndex);
 
     if (!bySearch) {
         v.setEnabled(kDhcp, minorLow > 5);
         v.setVisible(kDhcp, minorLow > 5);
     }
-    v.setChecked(kDhcp, (c.options & (1u << 3)) != 0);
+    v.setChecked(kDhcp, shown.dhcp);
 
     for (int key = 1; key <= 4; ++key) onKeyFormatChanged(key);
     if (bySearch) {
@@ -298,36 +261,37 @@ void CWiFiSettings::fillPrinter(std::size_t position)
     auto& v = view();
     netcfg::DeviceList& list = m_network->devices();
     const std::size_t index = list.entry(position).index;
-    refillNetworkLists(true);
-    for (int id : kKeyEdits) setBoxText(id, "");
-
     m_tables.scratch = list.printer(index).record;
     const WifiSettings& r = m_tables.scratch;
-    setBoxText(kMac, pairedMac(r.raw(field::MacAddress)));
-    setBoxText(kSsid, r.ssid());
-    v.setIpv4(kIp, r.ip().value_or(Ipv4{}));
-    v.setIpv4(kNetmask, r.subnet().value_or(Ipv4{}));
-    v.setIpv4(kGateway, r.gateway().value_or(Ipv4{}));
-    v.setIpv4(kDns, r.dns().value_or(Ipv4{}));
-    setBoxText(kWpaKey, r.wpaKey());
-    setBoxText(kTcpPort, std::to_string(r.tcpPort().value_or(0)));
+    const NetworkForm form = NetworkForm::forPrinter(r);
+    const WifiValues& shown = form.shown();
+    refillNetworkLists(form);
+    for (std::size_t i = 0; i < 4; ++i) setBoxText(kKeyEdits[i], form.keys()[i]);
 
-    v.setSelection(kMode, r.mode());
-    v.setSelection(kChannel, r.channel().value_or(0) - 1);
-    v.setSelection(kAuthentication, r.authentication());
+    setBoxText(kMac, shown.macText);
+    setBoxText(kSsid, shown.ssid);
+    v.setIpv4(kIp, shown.ip);
+    v.setIpv4(kNetmask, shown.subnet);
+    v.setIpv4(kGateway, shown.gateway);
+    v.setIpv4(kDns, shown.dns);
+    setBoxText(kWpaKey, shown.wpaKey);
+    setBoxText(kTcpPort, std::to_string(shown.tcpPort));
+
+    v.setSelection(kMode, shown.modeIndex);
+    v.setSelection(kChannel, shown.channelIndex);
+    v.setSelection(kAuthentication, shown.authIndex);
     const KeyFormats& formats = list.printerKeyFormats(position);
     for (std::size_t i = 0; i < 4; ++i) v.setSelection(kKeyFormatLists[i], static_cast<int>(formats[i]));
-    v.setSelection(kKeyId, r.useKey() - 1);
+    v.setSelection(kKeyId, shown.keyIndex);
     v.setEnabled(kKeyId, r.encryption() == kWep64 || r.encryption() == kWep128);
-    const int wpaAuth = r.wpaAuth();
-    v.setSelection(kWpaAuth, wpaAuth == 1 || wpaAuth == 2 ? wpaAuth : 0);
-    v.setEnabled(kWpaEnc, wpaAuth == 1 || wpaAuth == 2);
-    v.setSelection(kWpaEnc, r.wpaEnc());
-    v.setSelection(kEncryption, wpaAuth != 0 ? kWpa : r.encryption());
+    v.setSelection(kWpaAuth, shown.wpaAuthIndex);
+    v.setEnabled(kWpaEnc, shown.wpaAuthIndex != 0);
+    v.setSelection(kWpaEnc, shown.wpaEncIndex);
+    v.setSelection(kEncryption, shown.encryptionIndex);
 
     v.setEnabled(kDhcp, true);
     v.setVisible(kDhcp, true);
-    v.setChecked(kDhcp, r.dhcp());
+    v.setChecked(kDhcp, shown.dhcp);
 
     enableAll({kSsid, kIp, kNetmask, kGateway, kDns, kMode, kChannel, kEncryption, kAuthentication}, true);
     v.setEnabled(kKeyId, v.selection(kEncryption) > kNone);
@@ -406,7 +370,7 @@ void CWiFiSettings::networkAddressChanged(int id)
 
 // ---- "Save..."
 
-wifi::WifiValues CWiFiSettings::networkSaveValues()
+wifi::WifiValues CWiFiSettings::networkValues()
 {
     auto& v = view();
     wifi::WifiValues s;
@@ -452,7 +416,7 @@ void CWiFiSettings::saveModuleEntry(std::size_t position)
     netcfg::ModuleSaveResult result;
     {
         WaitCursor wait(host());
-        result = m_network->saveModule(position, networkSaveValues());
+        result = m_network->saveModule(position, networkValues());
     }
     if (result.ok()) {
         CProgressNoticeDlg notice(host(), m_status, m_language);
@@ -470,7 +434,7 @@ void CWiFiSettings::savePrinterEntry(std::size_t position)
     netcfg::PrinterSaveStart start;
     {
         WaitCursor wait(host());
-        start = m_network->startPrinterSave(position, networkSaveValues());
+        start = m_network->startPrinterSave(position, networkValues());
     }
     if (start.check) {
         showError(start.check->in(m_language), nt::kErrorTitle.in(m_language));

@@ -9,8 +9,6 @@ namespace mst::ui::wifi_window {
 // Title of the window's plain message boxes.
 inline constexpr const char* kProgramTitle = "MobileSetupTool";
 
-inline constexpr const char* kSevenBitsNoParity = "Data Bits=7, Parity=NONE is not supported";
-
 // The WPA key note (1127): the module operations' own texts, since a save refuses with them.
 inline constexpr const Text& kWpaNotePrinter = wifi::texts::kWpaNotePrinter;
 inline constexpr const Text& kWpaNoteNetwork = wifi::texts::kWpaNoteNetwork;

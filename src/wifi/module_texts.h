@@ -15,8 +15,6 @@ inline constexpr Text kErrorTitle{"ERROR", "에러"};
 // Opening the window's own link.
 inline constexpr Text kOpenPortFailed{"Open Port Failed !!!", "시리얼 포트 열기 실패 !!!"};
 inline constexpr Text kOpenUsbFailed{"Open USB Failed !!!", "USB 포트 열기 실패 !!!"};
-// The window's serial line boxes refuse this pair (title kErrorTitle).
-inline constexpr Text kDataBitsParityUnsupported{"Data Bits=7, Parity=NONE is not supported", {}};
 // No answer to the pass-through request.
 inline constexpr Text kIspModeSetFailed{"ISP Mode Set Failed", {}};
 

@@ -23,6 +23,8 @@ public:
     // without a gap longer than 20 ms.
     Bytes receive(int firstMs = 200);
     bool send(ByteView data) const;
+    // Closes the connection to the peer, as a printer that hangs up.
+    void hangUp() { m_peer.reset(); }
 
 private:
     UniqueFd m_fd;

@@ -5,8 +5,10 @@
 //   flood          every read gives as much of these bytes as fits (a peer that never stops)
 //   replies[k]     the k-th read (from 1) gives these bytes; what does not fit is lost
 //   pieces         queued by the writes: reply() pieces, replyTo[command] and the answers of a
-//                  responder (a byte machine of the simulator), each readable from its time on
-// It records every write, the capacity and virtual time of every read, verifies and closes.
+//                  responder (a byte machine of the simulator), each readable from its time on;
+//                  discardInput() drops those readable at the time
+// It records every write, the capacity and virtual time of every read, verifies, discards and
+// closes.
 // Header only, so that fuzz targets can use it without the test framework.
 #include <algorithm>
 #include <cstdint>
@@ -42,7 +44,10 @@ public:
     bool piecesApart = false;
     // From this write on (1-based) writes are refused with `refusedResult`: recorded, unanswered.
     std::optional<int> refuseFromWrite;
-    int refusedResult = 0;
+    LinkWrite refusedResult = LinkWrite::Failed;
+    // What every write that is not refused gives (a USB write that went out after a reconnect
+    // gives SentAfterReconnect).
+    LinkWrite writeResult = LinkWrite::Sent;
     // A peer whose bytes come in bursts: every second read gives nothing.
     bool everyOtherReadQuiet = false;
     // What verify() gives, in turn; Ok once they are used up.
@@ -66,6 +71,8 @@ public:
     std::vector<uint64_t> readTimes;    // virtual ms of every read after the last write
     int verifies = 0;
     int closes = 0;
+    int discards = 0;
+    Bytes discarded; // every byte discardInput() dropped
     // Cleared by close(): writes then fail and reads give nothing. Set it to open again.
     bool open = true;
 
@@ -83,11 +90,9 @@ public:
         verifyResults.pop_front();
         return v;
     }
-    // As the transports: serial gives the bytes written, USB and TCP 1; a closed link serial
-    // and USB 0, TCP -1.
-    int write(ByteView data) override
+    LinkWrite write(ByteView data) override
     {
-        if (!open) return m_kind == PortKind::Tcp ? -1 : 0;
+        if (!open) return LinkWrite::NotOpen;
         writes.emplace_back(data.begin(), data.end());
         if (refuseFromWrite && static_cast<int>(writes.size()) >= *refuseFromWrite) return refusedResult;
         m_writeAt = now();
@@ -104,7 +109,7 @@ public:
                 }
             }
         }
-        return m_kind == PortKind::Serial ? static_cast<int>(data.size()) : 1;
+        return writeResult;
     }
     int read(std::span<uint8_t> buffer) override
     {
@@ -129,6 +134,28 @@ public:
     {
         open = false;
         ++closes;
+    }
+    // As a transport with a descriptor: the wait ends when a piece becomes readable (at once
+    // when one is readable already), else after `ms`.
+    void waitForInput(Clock& clock, uint32_t ms) override
+    {
+        const uint64_t t = now();
+        uint64_t wake = t + ms;
+        for (const Piece& p : m_pieces) {
+            if (p.at <= t) return;
+            wake = std::min(wake, p.at);
+        }
+        clock.sleepMs(static_cast<uint32_t>(wake - t));
+    }
+    // Drops the pieces that are readable now (the rest of an earlier reply, a late answer);
+    // those still on their way stay. The `replies` and `flood` scripts are not input that waits.
+    void discardInput() override
+    {
+        ++discards;
+        while (!m_pieces.empty() && m_pieces.front().at <= now()) {
+            discarded.insert(discarded.end(), m_pieces.front().bytes.begin(), m_pieces.front().bytes.end());
+            m_pieces.pop_front();
+        }
     }
 
 private:

@@ -23,12 +23,13 @@ namespace {
 
 const std::string& filePath()
 {
-    static const std::string path = [] {
+    // Never destroyed: the clean-up registered below runs after the statics are gone.
+    static const std::string& path = *new std::string([] {
         std::string templ = std::filesystem::exists("/dev/shm") ? "/dev/shm/mst-fuzz-secret-XXXXXX" : "/tmp/mst-fuzz-secret-XXXXXX";
         if (!::mkdtemp(templ.data())) std::abort();
         std::atexit([] { std::filesystem::remove_all(std::filesystem::path(filePath()).parent_path()); });
         return templ + "/secret";
-    }();
+    }());
     return path;
 }
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (r.value != line) std::abort();
         if (pin) {
             if (r.value.empty() || r.value.find('\n') != std::string::npos || r.value.find('\0') != std::string::npos ||
-                textLength(r.value) > kBtPinMaxChars)
+                !btPinFits(r.value))
                 std::abort();
         } else {
             if (r.value.size() < 8 || r.value.size() > 63) std::abort();
@@ -72,9 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A refusal is one of the commands' own sentences, so nothing of the file is in it.
     const std::string tooLong(kBtPinTooLong.in(lang));
     const bool known =
-        pin ? oneOf(r.refusal->message, {"mst bt pin: the PIN must be one line of 1 to 8 characters", tooLong}) &&
+        pin ? oneOf(r.refusal->message, {"mst bt pin: the PIN must be one line of 1 to 8 bytes", tooLong}) &&
                   oneOf(r.refusal->detail,
-                        {"give the PIN on standard input or in the file of --pin-file", "the PIN has more than 8 characters"})
+                        {"give the PIN on standard input or in the file of --pin-file",
+                         "the PIN has more than 8 bytes in UTF-8; " + std::string(kBtLimitInBytes.en)})
             : r.refusal->message == "mst psk: the passphrase must be one line of 8 to 63 printable ASCII characters" &&
                   r.refusal->detail.rfind("IEEE 802.11i derives keys", 0) == 0;
     if (!known) std::abort();

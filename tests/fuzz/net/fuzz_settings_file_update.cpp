@@ -26,12 +26,13 @@ namespace {
 // A private folder in memory (fsync there costs nothing), made once.
 const std::string& folder()
 {
-    static const std::string path = [] {
+    // Never destroyed: the clean-up registered below runs after the statics are gone.
+    static const std::string& path = *new std::string([] {
         std::string templ = std::filesystem::exists("/dev/shm") ? "/dev/shm/mst-fuzz-ini-XXXXXX" : "/tmp/mst-fuzz-ini-XXXXXX";
         if (!::mkdtemp(templ.data())) std::abort();
         std::atexit([] { std::filesystem::remove_all(folder()); });
         return templ;
-    }();
+    }());
     return path;
 }
 

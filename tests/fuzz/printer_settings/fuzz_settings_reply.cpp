@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::size_t written = 0;
     for (const Bytes& w : link.writes) written += w.size();
     require(written == 10);
-    for (std::size_t capacity : link.readSizes) require(capacity == kSettingsReadCapacity);
+    for (std::size_t capacity : link.readSizes) require(capacity == kSettingsReplySchedule.readSize);
     const bool inTime = step == SettingsReplyAssembler::Step::Complete && pollsUsed <= kSettingsPolls;
     require((r.result == SettingsRead::Complete) == inTime);
-    require(clock.sleptMs() <= kSettingsFirstPauseMs + kSettingsPolls * kSettingsEmptyReadPauseMs);
+    require(clock.sleptMs() <= kSettingsReplySchedule.firstWaitMs + kSettingsPolls * kSettingsReplySchedule.emptyWaitMs);
 
     // Whatever block came, for every emulation: decoding stays inside it and the change list
     // only ever holds frames that fit.

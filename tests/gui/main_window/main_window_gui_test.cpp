@@ -291,7 +291,7 @@ TEST(MainWindowGui, RepaintsWhileAUsbWriteWaitsAndReconnects)
         int paints = 0;
     } stalled, unplugged;
     std::unique_ptr<test::PtyPeer> replugged;
-    int written = -1;
+    LinkWrite written = LinkWrite::NotOpen;
     QTimer::singleShot(0, [&] {
         QtDialogView* v = rig.host.viewOf(rig.dlg);
         ASSERT_NE(v, nullptr);
@@ -325,8 +325,8 @@ TEST(MainWindowGui, RepaintsWhileAUsbWriteWaitsAndReconnects)
     EXPECT_GE(stalled.paints, 8);
     EXPECT_GE(unplugged.ticks, 10);
     EXPECT_GE(unplugged.paints, 5);
-    // The write finished on the printer that came back; a piece failed on the way.
-    EXPECT_EQ(written, 0);
+    // The write finished on the printer that came back, after the reconnect.
+    EXPECT_EQ(written, LinkWrite::SentAfterReconnect);
     EXPECT_TRUE(link.isOpen());
     ASSERT_NE(replugged, nullptr);
     EXPECT_EQ(replugged->drain(), Bytes(3 * 1024, 'D'));

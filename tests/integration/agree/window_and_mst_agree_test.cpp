@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "integration/probe/sim_fixture.h"
+#include "sim/module_secret_mask.h"
 #include "sim/wifi_module_model.h"
 #include "wifi/band_rules.h"
 #include "wifi/country_table.h"
@@ -109,6 +110,34 @@ bool apply(ui::testing::WifiWindowRig& rig, const Step& s)
     return false;
 }
 
+// mst-sim logs the module's secrets masked: the window's frames go through the same mask, so
+// that the two compare byte for byte everywhere else (a key written as zero bytes still
+// differs from one written in full: the mask keeps the zero filler).
+Bytes maskedAsLogged(const Bytes& frame)
+{
+    Bytes stream{0x1B, '[', 'M', 0x01};
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    sim::ModuleSecretMask mask;
+    const Bytes out = mask.apply(stream);
+    return Bytes(out.begin() + 4, out.end());
+}
+
+std::string maskedText(const std::string& text)
+{
+    Bytes frame{0x1B, '[', 'D', static_cast<uint8_t>(text.size())};
+    frame.insert(frame.end(), text.begin(), text.end());
+    const Bytes out = maskedAsLogged(frame);
+    return std::string(out.begin() + 4, out.end());
+}
+
+Bytes maskedRecord(const Bytes& record)
+{
+    Bytes frame{0x1B, '[', 0x02, '0', '0', '0', '0', '0', '\r', '\n'};
+    frame.insert(frame.end(), record.begin(), record.end());
+    const Bytes out = maskedAsLogged(frame);
+    return Bytes(out.end() - static_cast<std::ptrdiff_t>(record.size()), out.end());
+}
+
 Written throughWindow(const Case& c)
 {
     ui::testing::WifiWindowRig rig(ui::testing::moduleOptions(c.kind));
@@ -132,14 +161,14 @@ Written throughWindow(const Case& c)
         }
     if (c.kind == sim::WifiModuleKind::Element) {
         for (const std::string& t : rig.link().frameTexts())
-            if (t.rfind("w ", 0) == 0) w.elementWrites.push_back(t);
+            if (t.rfind("w ", 0) == 0) w.elementWrites.push_back(maskedText(t));
         if (w.elementWrites.empty() && !w.refused) {
             w.refused = true;
             w.why = "nothing written";
         }
     } else if (rig.model.lastWritten()) {
         const auto& bytes = rig.model.lastWritten()->bytes();
-        w.record = Bytes(bytes.begin(), bytes.end());
+        w.record = maskedRecord(Bytes(bytes.begin(), bytes.end()));
     } else {
         w.refused = true;
     }

@@ -119,22 +119,22 @@ TEST_P(EachTransport, AdvancedOptionsWrittenAndReadBack)
                              R"("leftMargin":-5,"tofMargin":0,"topMargin":0,"density":2,"direction":"0x58"})"));
     EXPECT_EQ(p.sentByLastRun(), kEc + kRead);
 
-    j = p.mstJson({"options", "set", "--language", "2", "--top-margin", "7", "--density=-3", "--direction", "I"});
-    EXPECT_EQ(j["sent"], json::parse(R"(["L","M","T","w"])"));
-    EXPECT_EQ(j["language"], 2);
+    // A ZPL printer has no language option (refused elsewhere): margins, density, direction.
+    j = p.mstJson({"options", "set", "--top-margin", "7", "--density=-3", "--direction", "I"});
+    EXPECT_EQ(j["sent"], json::parse(R"(["M","T","w"])"));
+    EXPECT_EQ(j["language"], 1);
     EXPECT_EQ(j["topMargin"], 7);
     EXPECT_EQ(j["density"], -3);
     EXPECT_EQ(j["direction"], "I");
     EXPECT_EQ(j["leftMargin"], -5);
     // The emulation, the model (margins are asked for), the block, then only what changed:
-    // L 2; M with left -5 (0x84), TOF 0, top 7; T -3 (0x82); the whole block back with the
-    // margins and tone as two's complement bytes (-5 = FB, -3 = FD) and 'I'; the block again.
-    EXPECT_EQ(p.sentByLastRun(), kEc + "1B76" + kRead + settingsPacket("024C02") + settingsPacket("044D840007") +
-                                     settingsPacket("025482") +
-                                     settingsPacket("0D77" "020001FB0007" "0A0B" "FD" "49" "CCDD") + kRead);
+    // M with left -5 (0x84), TOF 0, top 7; T -3 (0x82); the whole block back with the margins
+    // and tone as two's complement bytes (-5 = FB, -3 = FD) and 'I'; the block again.
+    EXPECT_EQ(p.sentByLastRun(), kEc + "1B76" + kRead + settingsPacket("044D840007") + settingsPacket("025482") +
+                                     settingsPacket("0D77" "010001FB0007" "0A0B" "FD" "49" "CCDD") + kRead);
 
     j = p.mstJson({"options", "get"});
-    EXPECT_EQ(j["language"], 2);
+    EXPECT_EQ(j["language"], 1);
     EXPECT_EQ(j["peeler"], 1);
     EXPECT_EQ(j["leftMargin"], -5);
     EXPECT_EQ(j["topMargin"], 7);
@@ -325,10 +325,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoSuchBaud", {}, {"serial-line", "set", "14400", "8N1", "dtr-dsr"}, {}, 2, "14400", "-"},
         RefusalCase{"PinTooLong", {}, {"bt", "pin"}, std::string("123456789\n"), 2,
                     "Bluetooth device name is up to 8 characters. !!!", "-"},
-        RefusalCase{"PinEmpty", {}, {"bt", "pin"}, std::string(""), 2, "one line of 1 to 8 characters", "-"},
+        // The module's limits count bytes: five e-acute are ten.
+        RefusalCase{"PinTooManyBytes", {}, {"bt", "pin"}, std::string("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n"), 2,
+                    "Bluetooth device name is up to 8 characters. !!!\nthe PIN has more than 8 bytes", "-"},
+        RefusalCase{"PinEmpty", {}, {"bt", "pin"}, std::string(""), 2, "one line of 1 to 8 bytes", "-"},
         RefusalCase{"PinFileMissing", {}, {"bt", "pin", "--pin-file", "/nonexistent/pin"}, {}, 7, "cannot read", "-"},
         RefusalCase{"NameTooLong", {}, {"bt", "name", "ABCDEFGHIJKLMNOPQRS"}, {}, 2,
                     "Bluetooth device name is up to 18 characters. !!!", "-"},
+        RefusalCase{"NameTooManyBytes", {}, {"bt", "name", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+                    {}, 2, "Bluetooth device name is up to 18 characters. !!!\nthe name has 20 bytes", "-"},
+        // The windows refuse 7 data bits without parity as it is chosen; so does every command.
+        RefusalCase{"SevenBitsNoParityLine", {}, {"--data-bits", "7", "probe"}, {}, 2,
+                    "Data Bits=7, Parity=NONE is not supported", "-"},
         RefusalCase{"MinutesOutOfRange", {}, {"power-save", "power-save", "100"}, {}, 2, "out of range", "-"},
         RefusalCase{"NegativeMinutes", {}, {"power-save", "power-off", "-5"}, {}, 2, "out of range", "-"},
         RefusalCase{"MinutesMissing", {}, {"power-save", "power-off"}, {}, 2, "needs MINUTES", "-"},
@@ -340,6 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OptionsOnEpl", {"--emulation", "epl"}, {"options", "get"}, {}, 2, "not available in EPL", kEc},
         RefusalCase{"DirectionOnCpcl", {"--emulation", "cpcl"}, {"options", "set", "--direction", "I"}, {}, 2,
                     "not available in CPCL", kEc},
+        RefusalCase{"LanguageOnZpl", {"--emulation", "zpl"}, {"options", "set", "--language", "2"}, {}, 2,
+                    "The language: not available in ZPL", kEc},
         RefusalCase{"DensityOnZpl", {"--emulation", "zpl"}, {"density", "0"}, {}, 2, "not available in ZPL", kEc},
         RefusalCase{"CodePageOnCpcl", {"--emulation", "cpcl"}, {"codepage", "set", "CP_437"}, {}, 2,
                     "not available in CPCL", kEc},
@@ -357,9 +367,44 @@ INSTANTIATE_TEST_SUITE_P(
                     kEc + "1B62740180"},
         // A printer that does not answer, or answers what no reply can be.
         RefusalCase{"SilentPrinter", {"--silent"}, {"options", "get"}, {}, 5, "No Response in printer", kEc},
+        RefusalCase{"AddressNotSixOctets", {"--bt-address", "00:11:22"}, {"bt", "get"}, {}, 6,
+                    "The printer's Bluetooth module answered something that cannot be read.", kEc + "1B6274010E"},
         RefusalCase{"ShortBlock", {"--emulation", "zpl", "--settings-block", "000000000000000000"}, {"options", "get"},
                     {}, 6, "The printer's settings reply is too short.", kEc + kRead}),
     [](const testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
+
+TEST(PrinterSettings, AnIndexOutsideItsListGoesOutAs255AsTheWindowSendsIt)
+{
+    // The printer holds language 7: the window's list shows no entry, which counts as changed,
+    // and its save sends 255; mst does the same with any change.
+    Printer p(Via::Tcp, {"--emulation", "cpcl", "--settings-block", "070000000000000000"});
+    ASSERT_TRUE(p.started());
+    // The printer refuses 255 as a language (and keeps 7): the simulator says so.
+    p.sim().expectProblems({"value out of range"});
+    const json j = p.mstJson({"options", "set", "--peeler", "1"});
+    EXPECT_EQ(j["sent"], json::parse(R"(["L","P"])"));
+    EXPECT_EQ(p.sentByLastRun(), kEc + kRead + settingsPacket("024CFF") + settingsPacket("025001") + kRead);
+    EXPECT_EQ(j["peeler"], 1);
+}
+
+TEST(PrinterSettings, MarginsReadBackInEitherFormAfterABlockWrite)
+{
+    // After a "w" write this printer keeps -5 as the block carried it (0xFB, which reads back
+    // as -124); one that converts it reads back -5. Either way the printer took it.
+    for (const bool asSent : {true, false}) {
+        SCOPED_TRACE(asSent ? "kept as sent" : "converted");
+        std::vector<std::string> options = {"--emulation", "zpl", "--settings-block", "000000000000000000004E"};
+        if (asSent) options.push_back("--keep-block-as-sent");
+        Printer p(Via::Tcp, options);
+        ASSERT_TRUE(p.started());
+        const RunResult r = p.mst({"--json", "options", "set", "--left-margin=-5", "--density=-3", "--direction", "I"});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const json j = json::parse(r.out);
+        EXPECT_EQ(j["sent"], json::parse(R"(["M","T","w"])"));
+        EXPECT_EQ(j["leftMargin"], asSent ? -124 : -5);
+        EXPECT_EQ(j["density"], asSent ? -126 : -3);
+    }
+}
 
 TEST(PrinterSettings, ABlockTooLateEndsInTheTimeOut)
 {

@@ -64,6 +64,37 @@ TEST_P(ProbeEachTransport, ReadsTheWholeModelWhenRepliesComeInPieces)
     EXPECT_EQ(j["modelIndex"], 2);
 }
 
+TEST(Probe, AModelReplyThatNamesNoModelOfTheListIsReportedAsItCame)
+{
+    // Index 0 stays for the rules, but no list name is reported for a printer that named
+    // none: the model is null and the reply is shown.
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Tcp, {"--emulation", "cpcl", "--model", "QL-320"}));
+    for (const char* command : {"probe", "model"}) {
+        SCOPED_TRACE(command);
+        RunResult r = sim.mst({"--json", command});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out;
+        EXPECT_TRUE(j["model"].is_null()) << r.out;
+        EXPECT_EQ(j["modelIndex"], 0);
+        EXPECT_EQ(j["modelReply"], "QL-320");
+        RunResult text = sim.mst({command});
+        ASSERT_EQ(text.exitCode, 0) << text.err;
+        EXPECT_NE(text.out.find("model: not recognised, the printer answered \"QL-320\" (index 0 for the rules)"),
+                  std::string::npos)
+            << text.out;
+    }
+    // A recognised name has no "modelReply".
+    SimPrinter named;
+    ASSERT_TRUE(named.start(Via::Tcp, {"--emulation", "cpcl", "--model", "RX-E5"}));
+    RunResult r = named.mst({"--json", "model"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["model"], "RX-E5");
+    EXPECT_FALSE(j.contains("modelReply"));
+}
+
 TEST(ProbeTrace, Level2DumpsTheQueriesButNeverTheChallenge)
 {
     // MST_TRACE=2 promises hex dumps of the frames that hold no secret: the emulation query
@@ -365,7 +396,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SilentUsb", Via::Usb, {"--silent"}, "No Response in printer", 5, kNoAnswer},
         FailureCase{"GarbageSerial", Via::Serial, {"--garbage"}, "Failed to read emulation", 6, kWrong},
         FailureCase{"GarbageTcp", Via::Tcp, {"--garbage"}, "Failed to read emulation", 6, kWrong},
-        FailureCase{"DroppedMidExchangeTcp", Via::Tcp, {"--drop"}, "No Response in printer", 5, kNoAnswer}),
+        // A printer that hangs up is said to have done so, at once (exit 3: no printer is
+        // there any more), not found silent after the emulation query's polls.
+        FailureCase{"DroppedMidExchangeTcp", Via::Tcp, {"--drop"}, "closed the connection", 3,
+                    "the printer closed the connection"}),
     [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST(Probe, NoPrinterThere)
@@ -413,9 +447,14 @@ TEST(Probe, WaitingForASilentPrinterUsesNoCpu)
     ASSERT_TRUE(sim.start(Via::Tcp, {"--silent"}));
     RunResult r = sim.mst({"probe"});
     ASSERT_EQ(r.exitCode, 5) << r.err;
-    // About two seconds of polling; a loop that spins would burn most of them.
+    // About two seconds of polling; a loop that spins would burn most of them. What mst spends
+    // to start and end (much more under the sanitizers, on a busy machine) is measured apart:
+    // a probe of a port that refuses at once.
     EXPECT_GT(r.wallSeconds, 1.5);
-    EXPECT_LT(r.cpuSeconds, 0.5) << "mst used " << r.cpuSeconds << " s of CPU in " << r.wallSeconds << " s";
+    const RunResult refused = run(mstPath(), {"--port", "tcp:127.0.0.1:1", "probe"}, {{"LC_ALL", "C"}}, 30000);
+    EXPECT_LT(r.cpuSeconds - refused.cpuSeconds, 0.5)
+        << "mst used " << r.cpuSeconds << " s of CPU in " << r.wallSeconds << " s, " << refused.cpuSeconds
+        << " s of it to start and end";
 }
 
 // A listener on 127.0.0.1 whose accept queue is full: the kernel drops further SYNs, so a

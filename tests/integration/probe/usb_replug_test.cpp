@@ -78,8 +78,8 @@ TEST_F(UsbReplug, WriteResumesAfterReplugAndEveryByteArrives)
     ASSERT_TRUE(sim.process().waitForLine("usb: plugged", 10000));
 
     ASSERT_EQ(writing.wait_for(60s), std::future_status::ready) << "the write never finished";
-    // Finished, but a piece failed on the way: the write reports it.
-    EXPECT_EQ(writing.get(), 0);
+    // Finished: every byte went out, some of them after the reconnect, and the write says so.
+    EXPECT_EQ(writing.get(), LinkWrite::SentAfterReconnect);
     EXPECT_TRUE(link.isOpen());
     ASSERT_TRUE(waitForReceived(challengeBytes + data.size()))
         << "the printer received " << sim.receivedHex("usb").size() / 2 - challengeBytes << " of " << data.size()
@@ -101,7 +101,7 @@ TEST_F(UsbReplug, PrinterThatNeverReturnsEndsTheWrite)
     auto writing = std::async(std::launch::async, [&] { return link.write(payload(64 * 1024)); });
     const auto bound = std::chrono::milliseconds(UsbLink::kReconnectLimitMs) + 15s;
     ASSERT_EQ(writing.wait_for(bound), std::future_status::ready) << "the write waits for ever";
-    EXPECT_EQ(writing.get(), 0);
+    EXPECT_EQ(writing.get(), LinkWrite::Failed);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(UsbLink::kReconnectLimitMs) - 1s);
     EXPECT_FALSE(link.isOpen());
     EXPECT_FALSE(link.lastError().empty());

@@ -379,10 +379,13 @@ TEST(WifiRecordModule, KindFourTakesTheSsidAndAPartialSetKeepsTheKeys)
     Bytes want = factoryRecord(sim::WifiModuleKind::Quatech);
     put(want, 82, "03");
     put(want, 670, "3  ");
+    // The simulator's log shows each byte of the passphrase as '*' and keeps the zero filler:
+    // a passphrase written back shows as its length in stars, zero bytes would stay zero.
+    const std::string passphrase(sim::kQuatechFactoryPassphrase);
+    put(want, 193, std::string(passphrase.size(), '*'));
     const auto written = writtenRecord(quatech.receivedHex("serial"));
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, want) << differences(*written, want);
-    EXPECT_EQ(std::string(written->begin() + 193, written->begin() + 193 + 11), sim::kQuatechFactoryPassphrase);
     EXPECT_TRUE(quatech.problems().empty()) << quatech.problems().front();
 }
 
@@ -541,6 +544,24 @@ TEST(WifiElementModule, GetSetAndReadBack)
     RunResult backTrace = back;
     backTrace.out.clear();
     expectNoSecretAnywhere(sim, {get, set, backTrace}, "Lab");
+}
+
+TEST(WifiElementModule, OverUsbWithRepliesWhoseEndFallsOnAPieceBoundary)
+{
+    // Every answer in pieces of 60 bytes, 20 ms apart. The SSID's answer has the CR LF after
+    // its element text at byte 120, the end of its second piece, while its last bytes are
+    // still on the way: it is read whole, and nothing of it is taken for the next answer.
+    SimPrinter whole;
+    ASSERT_TRUE(whole.start(Via::Usb, {"--wifi-module", "element"}));
+    const RunResult expected = whole.mst({"--json", "wifi", "get"});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+
+    SimPrinter sim;
+    ASSERT_TRUE(sim.start(Via::Usb, {"--wifi-module", "element", "--split", "60"}));
+    const RunResult r = sim.mst({"--json", "wifi", "get"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(parsed(r)["settings"], parsed(expected)["settings"]);
+    EXPECT_TRUE(sim.problems().empty()) << sim.problems().front();
 }
 
 TEST(WifiElementModule, RefusalAfterTheReadWritesNothing)

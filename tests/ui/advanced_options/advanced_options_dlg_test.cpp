@@ -245,11 +245,12 @@ TEST(AdvancedOptions, NoBlockEndsInTheTimeOutAndTheWindowStaysIdle)
         ASSERT_EQ(rig.host.messages.size(), 1u);
         EXPECT_EQ(rig.host.messages[0].text, r.message);
         EXPECT_EQ(rig.host.messages[0].title, "MobileSetupTool");
-        // 100 ms, then 62 polls, 50 ms after each empty one (the garbage came on one of them).
-        EXPECT_LE(rig.clock.nowMs() - start, 100u + 62u * 50u);
-        EXPECT_GE(rig.clock.nowMs() - start, 100u + 61u * 50u);
+        // 100 ms, then 62 polls, 50 ms after each empty one but the last (the garbage came on
+        // one of them).
+        EXPECT_LE(rig.clock.nowMs() - start, 100u + 61u * 50u);
+        EXPECT_GE(rig.clock.nowMs() - start, 100u + 60u * 50u);
         // Every one of those waits under the wait cursor, and the cursor gone with them.
-        EXPECT_GE(rig.waitsShown, 62);
+        EXPECT_GE(rig.waitsShown, 61);
         EXPECT_EQ(rig.waitsUnshown, 0);
         EXPECT_TRUE(rig.view.isEnabled(C::kGetInformation));
         for (int id : kValues) EXPECT_FALSE(rig.view.isEnabled(id)) << id;

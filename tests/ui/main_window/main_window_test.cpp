@@ -111,9 +111,12 @@ TEST(MainWindow, SetUpShowsTheClosedWindow)
     MainWindowRig rig;
     auto& v = rig.view;
     EXPECT_EQ(v.caption(), "VINTA TECH Mobile Label Printer Utiltiy 2.76");
-    EXPECT_EQ(v.items(C::kPort), (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-                                                           "COM8", "COM9", "USB", "Wi-Fi"}));
-    EXPECT_EQ(v.text(C::kPort), "COM1");
+    // Each COM name with the tty it resolves to.
+    EXPECT_EQ(v.items(C::kPort),
+              (std::vector<std::string>{"COM1 — /dev/ttyS0", "COM2 — /dev/ttyS1", "COM3 — /dev/ttyS2",
+                                        "COM4 — /dev/ttyS3", "COM5 — /dev/ttyS4", "COM6 — /dev/ttyS5",
+                                        "COM7 — /dev/ttyS6", "COM8 — /dev/ttyS7", "COM9 — /dev/ttyS8", "USB", "Wi-Fi"}));
+    EXPECT_EQ(v.selection(C::kPort), 0);
     EXPECT_EQ(v.items(C::kBaudRate),
               (std::vector<std::string>{"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"}));
     EXPECT_EQ(v.text(C::kBaudRate), "19200");
@@ -185,7 +188,7 @@ TEST(MainWindow, ConnectEnablesExactlyWhatTheEmulationAllows)
             EXPECT_TRUE(rig.host.messages.empty()) << rig.host.messages.front().text;
             EXPECT_EQ(rig.dlg.emulation(), row.kind);
             const PortKind kind = port == kWifi ? PortKind::Tcp : port == kUsb ? PortKind::Usb : PortKind::Serial;
-            EXPECT_EQ(activePortKind(), kind);
+            EXPECT_EQ(rig.links.activeKind(), kind);
             EXPECT_TRUE(rig.links.fw(kind).isOpen());
 
             EXPECT_EQ(rig.enabledAmong(kRuled),
@@ -583,7 +586,7 @@ TEST(MainWindow, ClosePortReleasesTheLinkAndRestoresTheClosedState)
         if (code == PrinterCode::EscPos) expected.insert({C::kDataBits, C::kFlowControl});
         EXPECT_EQ(rig.enabledAmong(kRuled), expected);
         EXPECT_EQ(v.text(C::kEmulationText), "") << "the closed port's texts are shown cleared";
-        EXPECT_EQ(activePortKind(), PortKind::Tcp);
+        EXPECT_EQ(rig.links.activeKind(), PortKind::Tcp);
         for (int id : {C::kGroupFont, C::kOpenFile, C::kDownload, C::kFontProgress}) EXPECT_FALSE(v.isVisible(id));
         // The texts are cleared for the next refresh, which the next connect makes.
         ASSERT_TRUE(v.click(C::kOpenPort));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "ui/usb_wait_dlg.h"
 #include "support/environment.h"
 #include "support/fake_usb_tree.h"
+#include "support/port_holder.h"
 #include "support/temp_dir.h"
 #include "support/loopback.h"
 
@@ -293,6 +295,49 @@ TEST(MainWindowRealTransports, APortThatIsNotPermittedSaysHowToGetAccess)
         EXPECT_FALSE(host.waitCursor);
         EXPECT_TRUE(v.isEnabled(C::kOpenPort));
     }
+}
+
+TEST(MainWindowRealTransports, APortHeldByAnotherProgramNamesIt)
+{
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string pts = ::ttyname(slave);
+    ::close(slave); // only the holder has it open
+    test::PortHolder holder;
+    ASSERT_TRUE(holder.start(pts, "label-spooler"));
+    const std::string pid = std::to_string(holder.pid());
+
+    struct Case {
+        UiLanguage lang;
+        const char* text;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, "Serial Port Open Failed",
+         pts + " is in use by label-spooler (pid " + pid + "). Close that program and try again."},
+        {UiLanguage::Korean, "시리얼 포트 열기 실패 !!!",
+         pts + " 장치를 label-spooler (pid " + pid + ") 프로그램이 사용하고 있습니다. 그 프로그램을 닫은 뒤 다시 "
+               "시도하십시오."},
+    };
+    for (const Case& c : cases) {
+        ManualClock clock;
+        ScriptedHost host(clock);
+        SystemPortLinks links(clock, testing::protocolSettings().challengeMask);
+        PortMap map;
+        map.paths[3] = pts;
+        CR27SerialSetDlg dlg(host, links, [](std::string_view) { return PortConflict{}; }, map, c.lang);
+        MemoryDialogView& v = host.show(dlg);
+        // The list shows where COM3 leads; choosing it opens that device.
+        EXPECT_EQ(v.items(C::kPort)[2], "COM3 — " + pts);
+        ASSERT_TRUE(v.choose(C::kPort, 2));
+        ASSERT_TRUE(v.click(C::kOpenPort));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, c.text);
+        EXPECT_EQ(host.messages[0].detail, c.detail);
+        EXPECT_TRUE(v.isEnabled(C::kOpenPort));
+    }
+    ::close(master);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "main_window_rig.h"
 #include "support/trace_capture.h"
 #include "ui/advanced_options_dlg.h"
+#include "printer/settings_texts.h"
 #include "ui/information_dlg.h"
 
 namespace mst::ui {
@@ -72,27 +73,27 @@ TEST(MainWindowSettings, SavingTheSerialLineSendsItsFormAndClosesThePort)
         int port;
         int baud, dataBits, parity, stopBits, flow; // list positions
         std::vector<Bytes> expected;
-        PrinterSerialLine applied;
+        SerialLine applied;
     };
     const Row rows[] = {
         {"ESC/POS 115200 8E2 Xon/Xoff", PrinterCode::EscPos, kCom1, 0, 1, 2, 1, 1,
          {{0x1D, 0x53, 0x43, 0x01, 0x34, 0x31, 0x32, 0x33, 0x32}},
-         {115200, LineDataBits::Eight, LineParity::Even, LineStopBits::Two, LineFlow::XonXoff}},
+         {115200, DataBits::Eight, Parity::Even, StopBits::Two, FlowControl::XonXoff}},
         // Over Wi-Fi the lists are hidden: they keep the values of the start, 19200 8N1.
         {"ZPL over Wi-Fi", PrinterCode::Zpl, kWifi, 3, 1, 0, 0, 0,
          {{0x1D, 0x53, 0x43, 0x01, 0x31, 0x31, 0x30, 0x31, 0x31}},
-         {19200, LineDataBits::Eight, LineParity::None, LineStopBits::One, LineFlow::DtrDsr}},
+         {19200, DataBits::Eight, Parity::None, StopBits::One, FlowControl::DtrDsr}},
         {"ZPL over USB 38400 8N1", PrinterCode::Zpl, kUsb, 2, 1, 0, 0, 0,
          {{0x1D, 0x53, 0x43, 0x01, 0x32, 0x31, 0x30, 0x31, 0x31}},
-         {38400, LineDataBits::Eight, LineParity::None, LineStopBits::One, LineFlow::DtrDsr}},
+         {38400, DataBits::Eight, Parity::None, StopBits::One, FlowControl::DtrDsr}},
         {"EPL over USB 1200 8O2", PrinterCode::Epl, kUsb, 7, 1, 1, 1, 0,
          {{0x1D, 0x53, 0x43, 0x01, 0x35, 0x31, 0x31, 0x33, 0x31}},
-         {1200, LineDataBits::Eight, LineParity::Odd, LineStopBits::Two, LineFlow::DtrDsr}},
+         {1200, DataBits::Eight, Parity::Odd, StopBits::Two, FlowControl::DtrDsr}},
         // CPCL: four lines, nothing about data bits or flow control.
         {"CPCL over USB 9600 odd 1", PrinterCode::Cpcl, kUsb, 4, 1, 1, 0, 0,
          {bytesOf("! U1 setvar \"comm.baud\" \"9600\"\r\n"), bytesOf("! U1 setvar \"comm.parity\" \"o\"\r\n"),
           bytesOf("! U1 setvar \"comm.stop_bits\" \"1\"\r\n"), bytesOf("! U1 do \"comm.comm_apply\"\r\n")},
-         {9600, LineDataBits::Eight, LineParity::Odd, LineStopBits::One, LineFlow::DtrDsr}},
+         {9600, DataBits::Eight, Parity::Odd, StopBits::One, FlowControl::DtrDsr}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -224,12 +225,49 @@ TEST(MainWindowSettings, AModuleThatStopsAnsweringEndsTheReadWithinItsBound)
         EXPECT_EQ(c.rig.host.messages[0].title, r.title);
         EXPECT_EQ(c.view().text(C::kBtAddress), r.address);
         EXPECT_EQ(c.view().text(C::kPinCode), "");
-        // One reply wait of 60 reads 50 ms apart, after the emulation query's answer.
-        EXPECT_LE(c.rig.clock.nowMs() - start, 100u + 59u * 50u);
+        // One reply wait of 60 reads 50 ms apart, after the emulation query's answer (and the
+        // address with the quiet gap that ends it).
+        EXPECT_LE(c.rig.clock.nowMs() - start, 100u + kTextReplyQuietGapMs + 59u * 50u);
         EXPECT_TRUE(c.view().isEnabled(C::kGetBluetooth));
         EXPECT_FALSE(c.view().isEnabled(C::kSetBluetooth));
         EXPECT_FALSE(c.rig.host.waitCursor);
     }
+}
+
+TEST(MainWindowSettings, ABluetoothReplyWithoutItsFormIsNotShownAsAValue)
+{
+    // An address that is not six octets: nothing of it is shown, the operator is told.
+    for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
+        auto o = firmwareOptions(PrinterCode::EscPos);
+        o.settings.btAddress = "00:11:22";
+        Connected c(o, kCom1, lang);
+        ASSERT_TRUE(c.view().click(C::kGetBluetooth));
+        ASSERT_EQ(c.rig.host.messages.size(), 1u);
+        EXPECT_EQ(c.rig.host.messages[0].text, lang == UiLanguage::Korean
+                                                   ? "프린터의 블루투스 모듈이 읽을 수 없는 응답을 보냈습니다."
+                                                   : "The printer's Bluetooth module answered something that cannot be read.");
+        EXPECT_EQ(c.view().text(C::kBtAddress), "");
+        EXPECT_EQ(c.sent(), (std::vector<Bytes>{kEc, btFrame({0x0E})}));
+        EXPECT_FALSE(c.view().isEnabled(C::kSetBluetooth));
+    }
+
+    // A name that fills the 64-byte reply without its end was cut: the address and the mode,
+    // which came whole, are shown; the name is not, and cannot be set from the window.
+    auto o = firmwareOptions(PrinterCode::EscPos);
+    o.settings.btAddress = "00:11:22:33:44:55";
+    o.settings.discoverable = true;
+    o.settings.deviceName = std::string(70, 'N');
+    Connected c(o, kCom1);
+    ASSERT_TRUE(c.view().click(C::kGetBluetooth));
+    ASSERT_EQ(c.rig.host.messages.size(), 1u);
+    EXPECT_EQ(c.rig.host.messages[0].text, "The printer's Bluetooth module answered something that cannot be read.");
+    EXPECT_EQ(c.sent(), (std::vector<Bytes>{kEc, btFrame({0x0E}), btFrame({0x56}), btFrame({0x80})}));
+    EXPECT_EQ(c.view().text(C::kBtAddress), "00:11:22:33:44:55");
+    EXPECT_TRUE(c.view().isChecked(C::kDiscoverOn));
+    EXPECT_FALSE(c.view().isChecked(C::kDiscoverOff));
+    EXPECT_EQ(c.view().text(C::kPinCode), "?");
+    EXPECT_EQ(c.view().text(C::kDeviceName), "");
+    EXPECT_FALSE(c.view().isEnabled(C::kSetBluetooth));
 }
 
 TEST(MainWindowSettings, PinRules)
@@ -259,6 +297,15 @@ TEST(MainWindowSettings, PinRules)
         EXPECT_EQ(c.rig.host.messages[0].title, lang == UiLanguage::Korean ? "에러" : "Error");
         EXPECT_TRUE(c.sent().empty());
         EXPECT_TRUE(v.isEnabled(C::kSavePin));
+
+        // The module counts bytes: five e-acute are ten, and the message says so under it.
+        ASSERT_TRUE(v.type(C::kPinCode, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"));
+        ASSERT_TRUE(v.click(C::kSavePin));
+        ASSERT_EQ(c.rig.host.messages.size(), 2u);
+        EXPECT_EQ(c.rig.host.messages[1].text, c.rig.host.messages[0].text);
+        EXPECT_NE(c.rig.host.messages[1].detail.find(lang == UiLanguage::Korean ? "바이트" : "bytes"), std::string::npos)
+            << c.rig.host.messages[1].detail;
+        EXPECT_TRUE(c.sent().empty());
 
         // Eight go out after the emulation query.
         ASSERT_TRUE(v.type(C::kPinCode, "12345678"));
@@ -324,24 +371,30 @@ TEST(MainWindowSettings, DeviceNameIsSetAndReadBack)
     EXPECT_TRUE(v.isEnabled(C::kSetBluetooth));
 }
 
-TEST(MainWindowSettings, ANameOverEighteenCharactersIsRefused)
+TEST(MainWindowSettings, ANameOverEighteenBytesIsRefused)
 {
-    // Eighteen characters of Hangul fill the edit; one more would be over the limit. The
-    // memory edit counts bytes, so the window's own count is what stops a longer name.
+    // The module's limit is in bytes and the name goes out as UTF-8: seven Hangul syllables
+    // are 21 bytes and refused, with the message's note that the limit counts bytes; six are
+    // 18 and go out.
     for (UiLanguage lang : {UiLanguage::English, UiLanguage::Korean}) {
         Connected c(firmwareOptions(PrinterCode::Cpcl), kCom1, lang);
         auto& v = c.view();
         ASSERT_TRUE(v.click(C::kGetBluetooth));
         c.link().clearReceived();
-        v.setText(C::kDeviceName, "가나다라마바사아자차카타파하가나다라마");
+        v.setText(C::kDeviceName, "가나다라마바사");
         ASSERT_TRUE(v.click(C::kSetBluetooth));
         ASSERT_EQ(c.rig.host.messages.size(), 1u);
         EXPECT_EQ(c.rig.host.messages[0].text, lang == UiLanguage::Korean
                                                    ? "블루투스 장치 이름이 최대 18문자 입니다. !!!"
                                                    : "Bluetooth device name is up to 18 characters. !!!");
+        EXPECT_EQ(c.rig.host.messages[0].detail, std::string(kBtLimitInBytes.in(lang)));
         EXPECT_TRUE(c.sent().empty());
         EXPECT_TRUE(v.isEnabled(C::kSetBluetooth));
         EXPECT_EQ(c.printer().deviceName, "RX-PRINTER");
+
+        v.setText(C::kDeviceName, "가나다라마바");
+        ASSERT_TRUE(v.click(C::kSetBluetooth));
+        EXPECT_EQ(c.printer().deviceName, "가나다라마바");
     }
 }
 

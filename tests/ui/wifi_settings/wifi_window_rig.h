@@ -54,14 +54,14 @@ public:
     PortKind kind() const override { return m_kind; }
     bool isOpen() const override { return m_open; }
     Verify verify() override { return m_open ? Verify::Ok : Verify::NotOpen; }
-    int write(ByteView data) override
+    LinkWrite write(ByteView data) override
     {
-        if (!m_open) return 0;
+        if (!m_open) return LinkWrite::NotOpen;
         written.emplace_back(data.begin(), data.end());
         std::vector<Bytes> answers = m_model->receive(data);
         if (tamper) tamper(data, answers);
         for (Bytes& a : answers) m_pending.insert(m_pending.end(), a.begin(), a.end());
-        return m_kind == PortKind::Serial ? static_cast<int>(data.size()) : 1;
+        return LinkWrite::Sent;
     }
     int read(std::span<uint8_t> buffer) override
     {

@@ -272,10 +272,3 @@ TEST_P(ChallengeScheduleTest, RealTransportAndFirmwareLinkAgree)
 
 INSTANTIATE_TEST_SUITE_P(EveryTransport, ChallengeScheduleTest, ::testing::ValuesIn(kScheduleCases));
 
-TEST(Challenge, ActivePortKindIsProcessWideAndStartsSerial)
-{
-    EXPECT_EQ(activePortKind(), PortKind::Serial);
-    setActivePortKind(PortKind::Tcp);
-    EXPECT_EQ(activePortKind(), PortKind::Tcp);
-    setActivePortKind(PortKind::Serial);
-}

@@ -28,12 +28,12 @@ TEST(Exchange, FirstReplyTakesTheFirstNonEmptyReadWithinItsPolls)
         {"one poll too late", {{5, {1}}}, std::nullopt, 4},
         {"nothing", {}, std::nullopt, 4},
     };
-    const PollSchedule s{4, 25, 4};
+    const CollectSchedule s = firstReadSchedule(4, 25, 4);
     for (const auto& c : cases) {
         ScriptedLink link;
         link.replies = c.replies;
         ManualClock clock;
-        EXPECT_EQ(query(link, clock, Bytes{0x1C, 'E', 'C'}, s), c.reply) << c.what;
+        EXPECT_EQ(query(link, clock, Bytes{0x1C, 'E', 'C'}, s, completeAtFirstData()), c.reply) << c.what;
         EXPECT_EQ(link.reads(), c.reads) << c.what;
         EXPECT_EQ(clock.sleptMs(), 25u * static_cast<unsigned>(c.reads - 1)) << c.what << ": no sleep before the first read";
         EXPECT_EQ(link.readSizes, std::vector<std::size_t>(static_cast<std::size_t>(c.reads), 4)) << c.what;
@@ -41,19 +41,21 @@ TEST(Exchange, FirstReplyTakesTheFirstNonEmptyReadWithinItsPolls)
     }
 }
 
-TEST(Exchange, TextReplyIsCollectedUntilTheLineIsQuiet)
+TEST(Exchange, TextReplyEndsAtItsZeroByteOrWhenTheLineIsQuiet)
 {
-    // Reads are 10 ms apart; the reply is complete once 50 ms pass without a byte.
-    const PollSchedule text{20, 10, 8, 50};
+    // Reads are 10 ms apart; without a zero byte the reply is complete once 50 ms pass
+    // without a byte.
+    const CollectSchedule text = textReplySchedule(20, 10, 8);
     struct Case {
         const char* what;
         std::map<int, Bytes> replies;
         std::optional<Bytes> reply;
         int reads;
     } cases[] = {
-        {"whole in one read", {{2, bytesOf("RX-C3")}}, bytesOf("RX-C3"), 2 + 5},
-        {"in pieces, one quiet read between them", {{1, bytesOf("RX")}, {2, bytesOf("-C")}, {4, {'3', 0}}},
-         (Bytes{'R', 'X', '-', 'C', '3', 0}), 4 + 5},
+        {"whole in one read, no zero byte", {{2, bytesOf("RX-C3")}}, bytesOf("RX-C3"), 2 + 5},
+        {"whole with its zero byte: nothing more is read", {{2, {'R', 'X', 0}}}, (Bytes{'R', 'X', 0}), 2},
+        {"in pieces up to the zero byte", {{1, bytesOf("RX")}, {2, bytesOf("-C")}, {4, {'3', 0}}, {5, bytesOf("Z")}},
+         (Bytes{'R', 'X', '-', 'C', '3', 0}), 4},
         {"a piece after 40 quiet ms still belongs to it", {{1, bytesOf("RX")}, {6, bytesOf("-C3")}}, bytesOf("RX-C3"),
          6 + 5},
         {"a piece after 50 quiet ms does not", {{1, bytesOf("RX")}, {7, bytesOf("-C3")}}, bytesOf("RX"), 1 + 5},
@@ -64,15 +66,117 @@ TEST(Exchange, TextReplyIsCollectedUntilTheLineIsQuiet)
         ScriptedLink link;
         link.replies = c.replies;
         ManualClock clock;
-        EXPECT_EQ(query(link, clock, Bytes{0x1B, 'v'}, text), c.reply) << c.what;
+        EXPECT_EQ(query(link, clock, Bytes{0x1B, 'v'}, text, completeAtZeroByte()), c.reply) << c.what;
         EXPECT_EQ(link.reads(), c.reads) << c.what;
     }
+}
 
-    // A one-byte reply keeps the first read: what follows is not part of it.
-    ScriptedLink link;
-    link.replies = {{1, {'3'}}, {2, {'9'}}};
+TEST(Exchange, TheQuietGapCountsFromTheLastBytesArrival)
+{
+    // Pieces arrive 3 ms and 51 ms after the command. The waits between reads end when input
+    // arrives, so each piece is read as it comes and the reply ends 50 ms after the last one:
+    // not 50 ms after a read that came up to a poll interval late.
     ManualClock clock;
-    EXPECT_EQ(query(link, clock, Bytes{0x1C, 'E', 'C'}, PollSchedule{20, 10, 8}), Bytes{'3'});
+    ScriptedLink link(PortKind::Serial, clock);
+    link.reply(bytesOf("QL-"), 3);
+    link.reply(bytesOf("320"), 51);
+    const uint64_t start = clock.nowMs();
+    EXPECT_EQ(query(link, clock, Bytes{0x1B, 'v'}, textReplySchedule(201, 10, 256), completeAtZeroByte()),
+              bytesOf("QL-320"));
+    EXPECT_EQ(clock.nowMs() - start, 51u + kTextReplyQuietGapMs);
+    ASSERT_GE(link.readTimes.size(), 3u);
+    EXPECT_EQ(link.readTimes[1], 3u);
+
+    // With its zero byte, the reply is done the moment it arrives.
+    ScriptedLink ended(PortKind::Tcp, clock);
+    ended.reply(Bytes{'R', 'X', '-', 'C', '3', 0}, 7);
+    const uint64_t t = clock.nowMs();
+    EXPECT_TRUE(query(ended, clock, Bytes{0x1B, 'v'}, textReplySchedule(201, 10, 256), completeAtZeroByte()));
+    EXPECT_EQ(clock.nowMs() - t, 7u);
+}
+
+TEST(Collect, LimitsEndTheCollectionAndSayWhich)
+{
+    struct Case {
+        const char* what;
+        CollectSchedule schedule;
+        std::map<int, Bytes> replies;
+        Bytes flood;
+        CollectEnd end;
+        std::size_t kept;
+        int reads;
+    };
+    CollectSchedule silent;
+    silent.silentPolls = 5;
+    silent.quietPolls = 3;
+    CollectSchedule inAll = silent;
+    inAll.silentPolls = 0;
+    inAll.quietPolls = 0;
+    inAll.emptyPollsInAll = 4;
+    CollectSchedule polls = silent;
+    polls.maxPolls = 6;
+    polls.quietPolls = 0;
+    CollectSchedule small = silent;
+    small.readSize = 4;
+    small.capacity = 6;
+    CollectSchedule overrun = small;
+    overrun.overrun = 8;
+    const Case cases[] = {
+        {"nothing", silent, {}, {}, CollectEnd::NoReply, 0, 5},
+        {"quiet after data", silent, {{2, bytesOf("ab")}, {4, bytesOf("c")}}, {}, CollectEnd::Quiet, 3, 4 + 3},
+        {"empty polls in all, data between them or not", inAll, {{2, bytesOf("a")}, {4, bytesOf("b")}}, {},
+         CollectEnd::Quiet, 2, 6},
+        {"reads in all", polls, {{1, bytesOf("a")}, {2, bytesOf("b")}, {3, bytesOf("c")}, {4, bytesOf("d")}}, {},
+         CollectEnd::PollLimit, 4, 6},
+        {"the capacity cuts the reply", small, {}, Bytes(4, 'x'), CollectEnd::Full, 6, 2},
+        {"the overrun is read and dropped first", overrun, {}, Bytes(4, 'x'), CollectEnd::Full, 6, 4},
+    };
+    for (const Case& c : cases) {
+        ScriptedLink link;
+        link.replies = c.replies;
+        link.flood = c.flood;
+        ManualClock clock;
+        const CollectedReply r = collect(link, clock, c.schedule, {});
+        EXPECT_EQ(r.end, c.end) << c.what;
+        EXPECT_EQ(r.bytes.size(), c.kept) << c.what;
+        EXPECT_EQ(link.reads(), c.reads) << c.what;
+    }
+}
+
+TEST(Collect, AnEndOnAReadBoundaryIsConfirmedByTheGap)
+{
+    // A reply whose CR LF falls at the end of a read while its rest is on the way is not cut
+    // there; one that then stays quiet is whole after the gap.
+    CollectSchedule s;
+    s.readSize = 8;
+    s.dataWaitMs = 0; // no pause between the pieces of a reply that are already there
+    s.silentPolls = 31;
+    s.quietPolls = 31;
+    s.endGapMs = 50;
+    const Bytes reply = bytesOf("701\r\n01\r\n\r\nOK\r\n");
+    // Read sizes 5, 9 and 11 end a read right after one of the reply's inner CR LFs.
+    for (std::size_t readSize : {std::size_t{5}, std::size_t{9}, std::size_t{11}}) {
+        ManualClock clock;
+        ScriptedLink link(PortKind::Usb, clock);
+        link.reply(reply);
+        link.write(bytesOf("r"));
+        s.readSize = readSize;
+        s.capacity = 256;
+        const uint64_t t = clock.nowMs();
+        const CollectedReply r = collect(link, clock, s, completeAtEnding(bytesOf("\r\n")));
+        EXPECT_EQ(r.end, CollectEnd::Complete) << readSize;
+        EXPECT_EQ(r.bytes, reply) << readSize;
+        EXPECT_EQ(clock.nowMs() - t, 50u) << readSize;
+    }
+}
+
+TEST(Collect, APeerThatHangsUpEndsTheCollectionAtOnce)
+{
+    ManualClock clock;
+    ScriptedLink link(PortKind::Tcp, clock);
+    link.close();
+    const CollectedReply r = collect(link, clock, textReplySchedule(201, 10, 256), completeAtZeroByte());
+    EXPECT_EQ(r.end, CollectEnd::Closed);
     EXPECT_EQ(link.reads(), 1);
 }
 
@@ -167,7 +271,7 @@ TEST(Exchange, InputLeftFromEarlierCommandsIsNotTakenForTheReply)
             answered = true;
             end->send(Bytes{'3'});
         });
-        EXPECT_EQ(mst::query(end->link(), clock, query, PollSchedule{201, 10, 256}), Bytes{'3'});
+        EXPECT_EQ(mst::query(end->link(), clock, query, firstReadSchedule(201, 10, 256), completeAtFirstData()), Bytes{'3'});
         EXPECT_TRUE(answered);
         clock.setOnAdvance({});
     }

@@ -57,19 +57,19 @@ public:
     SerialOpen openSerial(const SerialLineSettings& s) override
     {
         opened.push_back("serial " + s.device);
-        kindAtOpen = activePortKind();
+        kindAtOpen = activeKind();
         return serialResult;
     }
     UsbOpen openUsb() override
     {
         opened.push_back("usb");
-        kindAtOpen = activePortKind();
+        kindAtOpen = activeKind();
         return usbResult;
     }
     TcpOpen openTcp(const std::string& address, uint16_t port) override
     {
         opened.push_back("tcp " + address + ":" + std::to_string(port));
-        kindAtOpen = activePortKind();
+        kindAtOpen = activeKind();
         return tcpResult;
     }
     PrinterLink& link(PortKind kind) override { return kind == PortKind::Usb ? usb : kind == PortKind::Tcp ? tcp : serial; }
@@ -127,18 +127,25 @@ TEST(LinkFactory, OpenPortPicksTheTransportAndChecksUsbAndTcpOnceMore)
         ASSERT_TRUE(r.port);
         ScriptedLink& link = static_cast<ScriptedLink&>(links.link(r.kind));
         link.verifyResults.assign(c.answers.begin(), c.answers.end());
-        setActivePortKind(PortKind::None);
+        links.setActiveKind(PortKind::None);
         EXPECT_EQ(openPort(links, r, SerialLineSettings{}), c.result);
         EXPECT_EQ(links.opened, std::vector<std::string>{c.opened});
         EXPECT_EQ(links.kindAtOpen, r.kind) << "the kind is set before the open";
-        EXPECT_EQ(activePortKind(), r.kind) << "and kept";
+        EXPECT_EQ(links.activeKind(), r.kind) << "and kept";
+        EXPECT_EQ(&links.active(), &links.link(r.kind));
         EXPECT_EQ(link.verifies, c.verifies);
     }
     // A TCP port number out of range opens nothing but sets the kind, as a failed connection.
     ScriptedLinks links;
-    setActivePortKind(PortKind::Serial);
+    EXPECT_EQ(links.activeKind(), PortKind::Serial) << "until an open is tried";
     EXPECT_EQ(openPort(links, resolvePort("tcp:10.0.0.5:0", PortMap{}), SerialLineSettings{}), PortOpen::OpenFailed);
     EXPECT_TRUE(links.opened.empty());
-    EXPECT_EQ(activePortKind(), PortKind::Tcp);
-    setActivePortKind(PortKind::Serial);
+    EXPECT_EQ(links.activeKind(), PortKind::Tcp);
+
+    // Each owner's links hold their own kind: another set (mst's, the Wi-Fi window's) opening
+    // a port does not change it.
+    ScriptedLinks other;
+    EXPECT_EQ(openPort(other, resolvePort("USB", PortMap{}), SerialLineSettings{}), PortOpen::Ok);
+    EXPECT_EQ(other.activeKind(), PortKind::Usb);
+    EXPECT_EQ(links.activeKind(), PortKind::Tcp);
 }

@@ -2,7 +2,9 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "link/serial_link.h"
 #include "support/pty_peer.h"
@@ -86,6 +88,47 @@ TEST_F(SerialLinkTest, OpenWakesThePrinterAndPassesTheChallenge)
     EXPECT_EQ(clock.sleptMs(), 450u);
 }
 
+TEST_F(SerialLinkTest, AnAnswerThatComesInTwoReadsIsGathered)
+{
+    // A slow line: the first two answer bytes are there at the first read, the other three
+    // come 10 ms later. A tty read gives what has come, so the exchange reads on.
+    Bytes seen;
+    Bytes rest;
+    clock.setOnAdvance([&](uint64_t) {
+        const Bytes in = pty.drain(20);
+        seen.insert(seen.end(), in.begin(), in.end());
+        if (!rest.empty()) {
+            pty.send(rest);
+            rest.clear();
+        } else if (seen.size() == 11) {
+            Bytes reply;
+            for (std::size_t k = 0; k < 5; ++k) reply.push_back(static_cast<uint8_t>(seen[5 + k] ^ kMask[k]));
+            pty.send(Bytes(reply.begin(), reply.begin() + 2));
+            rest.assign(reply.begin() + 2, reply.end());
+            seen.push_back(0); // answered once
+        }
+    });
+    EXPECT_EQ(link.open(settings), SerialOpen::Ok) << link.lastError();
+}
+
+TEST_F(SerialLinkTest, AReadGivesWhatHasComeWithoutWaitingForMore)
+{
+    ASSERT_EQ(openLink(), SerialOpen::Ok);
+    clock.setOnAdvance({});
+    uint8_t buf[64];
+    pty.send(bytesOf("A"));
+    // The rest of the reply is on its way; the read does not wait for it (the collection
+    // above the link does, with its gap counted from this byte).
+    std::thread later([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pty.send(bytesOf("B"));
+    });
+    EXPECT_EQ(link.read(buf), 1);
+    later.join();
+    ASSERT_EQ(link.read(buf), 1);
+    EXPECT_EQ(buf[0], 'B');
+}
+
 TEST_F(SerialLinkTest, ChallengeFailuresLeaveTheLinkOpen)
 {
     for (Answer a : {Answer::Wrong, Answer::None}) {
@@ -111,7 +154,7 @@ TEST_F(SerialLinkTest, WakeUpOnlyAfterMoreThanSixtySeconds)
         clock.setOnAdvance({});
         clock.advance(s.gapMs);
         const uint64_t slept = clock.sleptMs();
-        ASSERT_EQ(link.write(data), 3);
+        ASSERT_EQ(link.write(data), LinkWrite::Sent);
         const Bytes expected = s.wakes ? Bytes{0, 0, 'A', 'B', 'C'} : data;
         EXPECT_EQ(pty.drain(), expected) << "gap " << s.gapMs;
         EXPECT_EQ(clock.sleptMs() - slept, s.wakes ? 350u : 0u) << "gap " << s.gapMs;
@@ -124,7 +167,7 @@ TEST_F(SerialLinkTest, WritesGoOutInPiecesOf64)
     clock.setOnAdvance({});
     Bytes data(130);
     std::iota(data.begin(), data.end(), uint8_t{0});
-    ASSERT_EQ(link.write(data), 130);
+    ASSERT_EQ(link.write(data), LinkWrite::Sent);
     EXPECT_EQ(link.lastPieces(), (std::vector<uint32_t>{64, 64, 2}));
     EXPECT_EQ(pty.drain(), data);
 }
@@ -135,7 +178,7 @@ TEST_F(SerialLinkTest, PieceNotAcceptedWithinASecondFailsTheWrite)
     clock.setOnAdvance({});
     // Nobody reads the far side, so the tty's queues fill up and a piece stalls.
     const Bytes data(512 * 1024, 'x');
-    EXPECT_EQ(link.write(data), 0);
+    EXPECT_EQ(link.write(data), LinkWrite::Failed);
     EXPECT_LT(link.lastPieces().size(), data.size() / 64) << "stopped at the stalled piece";
     EXPECT_NE(link.lastError().find("1000 ms"), std::string::npos) << link.lastError();
     EXPECT_TRUE(link.isOpen()) << "a failed write leaves the link open";
@@ -224,7 +267,7 @@ TEST_F(SerialLinkTest, OpenFailures)
 TEST_F(SerialLinkTest, ClosedLinkSendsAndReadsNothing)
 {
     uint8_t buf[16];
-    EXPECT_EQ(link.write(bytesOf("x")), 0);
+    EXPECT_EQ(link.write(bytesOf("x")), LinkWrite::NotOpen);
     EXPECT_EQ(link.read(buf), 0);
     EXPECT_EQ(pty.drain(20), Bytes{});
     link.close(); // closing a closed link does nothing

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <thread>
 
+#include "link/exchange.h"
 #include "link/tcp_link.h"
 #include "support/loopback.h"
 #include "support/trace_capture.h"
@@ -102,7 +103,7 @@ TEST_F(TcpLinkTest, WriteSendsEverythingAndReadNeverWaits)
     std::iota(data.begin(), data.end(), uint8_t{0});
     Bytes got;
     std::thread reader([&] { got = listener.receive(2000); });
-    EXPECT_EQ(link.write(data), 1);
+    EXPECT_EQ(link.write(data), LinkWrite::Sent);
     reader.join();
     EXPECT_EQ(got.size(), data.size());
     EXPECT_TRUE(got == data);
@@ -129,11 +130,38 @@ TEST_F(TcpLinkTest, ClosePausesAndReleasesTheSocket)
     EXPECT_EQ(::recv(listener.peer(), &c, 1, 0), 0) << "the peer sees the end of the stream";
     link.close();
     EXPECT_EQ(clock.sleptMs() - before, 100u) << "closing a closed link does nothing";
-    EXPECT_EQ(link.write(bytesOf("x")), -1);
+    EXPECT_EQ(link.write(bytesOf("x")), LinkWrite::NotOpen);
     uint8_t buf[4];
     EXPECT_EQ(link.read(buf), 0);
     // Reconnecting right away works.
     EXPECT_EQ(link.open("127.0.0.1", listener.port()), TcpOpen::Ok);
+}
+
+TEST_F(TcpLinkTest, APrinterThatHangsUpIsSeenAtTheNextReadAndEndsAWaitAtOnce)
+{
+    // The printer sends part of a reply and closes the connection.
+    listener.send(bytesOf("RX"));
+    listener.hangUp();
+    uint8_t buf[16];
+    pollfd p{listener.fd(), 0, 0};
+    ::poll(&p, 1, 50); // the end of the stream reaches this side
+    EXPECT_EQ(link.read(buf), 2);
+    EXPECT_EQ(link.read(buf), 0);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_FALSE(link.holdsSocket()) << "released at once: the next open starts afresh";
+    EXPECT_EQ(link.lastCause(), FailureCause::Closed);
+    EXPECT_NE(link.lastError().find("closed the connection"), std::string::npos) << link.lastError();
+    EXPECT_EQ(link.write(bytesOf("x")), LinkWrite::NotOpen);
+
+    // A query on it ends at once instead of polling for two seconds.
+    const uint64_t before = clock.nowMs();
+    const CollectedReply r = exchange(link, clock, Bytes{0x1C, 'E', 'C'}, firstReadSchedule(201, 10, 256),
+                                      completeAtFirstData());
+    EXPECT_EQ(r.end, CollectEnd::Closed);
+    EXPECT_EQ(clock.nowMs(), before);
+
+    link.close();
+    EXPECT_EQ(link.open("127.0.0.1", listener.port()), TcpOpen::Ok) << link.lastError();
 }
 
 TEST(TcpLinkOpen, StaleSocketFailsOnceThenConnects)

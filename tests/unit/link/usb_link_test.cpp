@@ -144,7 +144,7 @@ TEST_F(UsbLinkTest, WritesGoOutInPiecesOf1024)
 {
     Bytes data(2 * 1024 + 452);
     std::iota(data.begin(), data.end(), uint8_t{0});
-    EXPECT_EQ(link.write(data), 1);
+    EXPECT_EQ(link.write(data), LinkWrite::Sent);
     EXPECT_EQ(link.lastPieces(), (std::vector<std::size_t>{1024, 1024, 452}));
     EXPECT_EQ(pty->drain(), data);
 }
@@ -180,7 +180,7 @@ TEST_F(UsbLinkTest, CloseSaysWhenTheLinkWasNotOpen)
     EXPECT_EQ(link.closeLink(), UsbClose::Closed);
     EXPECT_EQ(link.closeLink(), UsbClose::WasNotOpen);
     uint8_t buf[4];
-    EXPECT_EQ(link.write(bytesOf("x")), 0);
+    EXPECT_EQ(link.write(bytesOf("x")), LinkWrite::NotOpen);
     EXPECT_EQ(link.read(buf), 0);
     ManualClock clock2;
     UsbLink never(clock2, kMask, tree.roots());
@@ -205,12 +205,13 @@ TEST_F(UsbLinkTest, UnplugDuringWriteReconnectsAndResendsThePiece)
     });
     Bytes data(1500);
     std::iota(data.begin(), data.end(), uint8_t{7});
-    EXPECT_EQ(link.write(data), 0) << "a piece failed, even though it went out after the reconnect";
+    // A write that went out after the reconnect is a write that went out.
+    EXPECT_EQ(link.write(data), LinkWrite::SentAfterReconnect);
     EXPECT_TRUE(link.isOpen());
     EXPECT_EQ(replug->drain(), data) << "the interrupted piece is sent again from its start";
     EXPECT_GE(clock.nowMs() - start, 2000u);
     EXPECT_LT(clock.nowMs() - start, 3000u);
-    EXPECT_EQ(link.write(bytesOf("ok")), 1);
+    EXPECT_EQ(link.write(bytesOf("ok")), LinkWrite::Sent);
     EXPECT_EQ(replug->drain(), bytesOf("ok"));
 }
 
@@ -266,7 +267,7 @@ TEST_F(UsbLinkTest, PrinterThatNeverComesBackEndsTheWriteClosed)
     pty->hangUp();
     tree.unplug(0);
     const uint64_t start = clock.nowMs();
-    EXPECT_EQ(link.write(bytesOf("lost")), 0);
+    EXPECT_EQ(link.write(bytesOf("lost")), LinkWrite::Failed);
     EXPECT_FALSE(link.isOpen());
     EXPECT_GE(clock.nowMs() - start, UsbLink::kReconnectLimitMs);
     EXPECT_LE(clock.nowMs() - start, UsbLink::kReconnectLimitMs + UsbLink::kReconnectIntervalMs);

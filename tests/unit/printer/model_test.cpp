@@ -26,6 +26,25 @@ TEST(Model, IndexFromReplyText)
     for (const auto& c : cases) EXPECT_EQ(modelIndexFromReply(c.reply), c.index) << c.what;
 }
 
+TEST(Model, AReplyThatNamesNoModelKeepsItsText)
+{
+    ScriptedLink link;
+    link.replies[1] = cat({bytesOf("QL-320"), Bytes{0, 'x'}});
+    ManualClock clock;
+    const ModelReply r = askModel(link, clock, EmulationKind::Cpcl);
+    EXPECT_EQ(r.result, ModelQuery::Ok);
+    EXPECT_FALSE(r.nameIndex);
+    EXPECT_EQ(r.index, 0) << "index 0 for the rules";
+    EXPECT_EQ(r.text, "QL-320");
+    EXPECT_EQ(link.reads(), 1) << "the zero byte ends the reply";
+
+    ScriptedLink named;
+    named.replies[1] = bytesOf("RX-E5 v2");
+    const ModelReply n = askModel(named, clock, EmulationKind::EscPos);
+    EXPECT_EQ(n.nameIndex, 4);
+    EXPECT_EQ(n.text, "RX-E5 v2");
+}
+
 TEST(Model, QueryFormPerEmulation)
 {
     struct Case {

@@ -250,8 +250,7 @@ TEST(FontSend, ChunkSize)
 
 TEST(FontSend, StopsWhenTheLinkRefusesAChunk)
 {
-    // Serial and USB refuse with 0, TCP with -1.
-    for (int refused : {0, -1}) {
+    for (LinkWrite refused : {LinkWrite::Failed, LinkWrite::NotOpen}) {
         const Bytes stream = fontBody(5005);
         MemoryFontStream source(stream);
         ScriptedLink link(PortKind::Serial);
@@ -265,6 +264,30 @@ TEST(FontSend, StopsWhenTheLinkRefusesAChunk)
         EXPECT_EQ(link.writes.size(), 3u);
         EXPECT_EQ(calls, 2);
     }
+}
+
+TEST(FontSend, AChunkSentAfterAReconnectIsSentAndTheDownloadGoesOn)
+{
+    // A USB printer unplugged and plugged in again during the third chunk: that write went
+    // out after the reconnect, and so do the rest.
+    const Bytes stream = fontBody(5005);
+    MemoryFontStream source(stream);
+    ScriptedLink link(PortKind::Usb);
+    link.refuseFromWrite = 3;
+    link.refusedResult = LinkWrite::SentAfterReconnect;
+    ManualClock clock;
+    const FontSendResult r = sendFontStream(link, clock, source);
+    EXPECT_EQ(r.status, FontSend::Sent);
+    EXPECT_EQ(r.sentBytes, 5005u);
+    EXPECT_TRUE(r.reconnected);
+    EXPECT_EQ(link.writes.size(), 11u);
+    Bytes sent;
+    for (const Bytes& w : link.writes) sent.insert(sent.end(), w.begin(), w.end());
+    EXPECT_EQ(sent, stream);
+
+    MemoryFontStream again(stream);
+    ScriptedLink plain(PortKind::Usb);
+    EXPECT_FALSE(sendFontStream(plain, clock, again).reconnected);
 }
 
 TEST(FontSend, AFileThatShrinksWhileSendingStopsTheSend)

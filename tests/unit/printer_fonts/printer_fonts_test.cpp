@@ -209,7 +209,7 @@ TEST(FontCommands, ReadCapacityPerTransport)
         {PortKind::Tcp, FontRequest::ZplList, 64},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(fontReplyReadCapacity(c.kind, c.request), c.capacity) << static_cast<int>(c.kind);
+        EXPECT_EQ(fontReplySchedule(c.kind, c.request).readSize, c.capacity) << static_cast<int>(c.kind);
 }
 
 TEST(FontReplyCollection, PollsOnVirtualTime)
@@ -236,7 +236,7 @@ TEST(FontReplyCollection, PollsOnVirtualTime)
         ScriptedLink link(PortKind::Serial);
         link.replies = c.byRead;
         ManualClock clock;
-        const CollectedFontReply r = collectFontReply(link, clock, 256);
+        const CollectedFontReply r = collectFontReply(link, clock, fontReplyScheduleWithReads(256));
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(textOf(r.bytes), c.bytes) << c.what;
         EXPECT_EQ(link.reads(), c.reads) << c.what;
@@ -244,29 +244,45 @@ TEST(FontReplyCollection, PollsOnVirtualTime)
     }
 }
 
-TEST(FontReplyCollection, KeepsTheFirst2047BytesAndReadsOnUntilQuiet)
+TEST(FontReplyCollection, AReplyIsCutAtItsStatedSizeAndCollectionEndsThere)
 {
+    // 12 reads' worth: the first 2047 bytes are the reply, nothing more is waited for.
     ScriptedLink link(PortKind::Serial);
     for (int i = 1; i <= 12; ++i) link.replies[i] = Bytes(256, static_cast<uint8_t>('a' + i));
     ManualClock clock;
-    const CollectedFontReply r = collectFontReply(link, clock, 256);
+    const CollectedFontReply r = collectFontReply(link, clock, fontReplyScheduleWithReads(256));
     EXPECT_EQ(r.status, FontReplyWait::Complete);
     ASSERT_EQ(r.bytes.size(), 2047u);
     EXPECT_EQ(r.bytes[0], 'b');
     EXPECT_EQ(r.bytes[2046], 'i'); // the eighth read's last kept byte
-    EXPECT_EQ(link.reads(), 12 + 21);
+    EXPECT_EQ(link.reads(), 8);
     for (std::size_t c : link.readSizes) EXPECT_EQ(c, 256u);
 }
 
-TEST(FontReplyCollection, APrinterThatNeverFallsSilentIsBounded)
+TEST(FontReplyCollection, APrinterThatNeverFallsSilentIsHeldNoLongerThanItsReply)
 {
     ScriptedLink link(PortKind::Serial);
     link.flood = Bytes(64, 'x');
     ManualClock clock;
-    const CollectedFontReply r = collectFontReply(link, clock, 64);
+    const CollectedFontReply r = collectFontReply(link, clock, fontReplyScheduleWithReads(64));
     EXPECT_EQ(r.status, FontReplyWait::Complete);
     EXPECT_EQ(r.bytes.size(), 2047u);
-    EXPECT_EQ(link.reads(), 600);
+    EXPECT_EQ(link.reads(), 32);
+    EXPECT_EQ(clock.sleptMs(), 32u * 100);
+
+    // The ZPL list: a reply that never ends still parses as far as it came.
+    ScriptedLink zpl(PortKind::Tcp);
+    Bytes list = bytesOf("{W,0,H,Z|1,GOTHIC,12000|");
+    for (int i = 2; list.size() < 3000; ++i) {
+        const std::string record = std::to_string(i) + ",F" + std::to_string(i) + ",100|";
+        list.insert(list.end(), record.begin(), record.end());
+    }
+    zpl.replyTo[zplMemoryCommand()] = bytesOf("{W,0,M,F|3000000,120000}");
+    zpl.replyTo[zplFontListCommand()] = list;
+    const PrinterFontRead read = readPrinterFonts(zpl, clock, EmulationKind::Zpl);
+    EXPECT_EQ(read.status, FontRead::Ok);
+    EXPECT_EQ(read.fonts.front(), (PrinterFontEntry{1, "GOTHIC", 12000}));
+    EXPECT_EQ(read.fonts.size(), kMaxPrinterFonts);
 }
 
 TEST(PrinterFontRead, Cpcl)

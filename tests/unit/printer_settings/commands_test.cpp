@@ -18,12 +18,12 @@ using mst::test::ScriptedLink;
 
 TEST(SerialLine, BinaryCommand)
 {
-    using D = LineDataBits;
-    using P = LineParity;
-    using S = LineStopBits;
-    using F = LineFlow;
+    using D = DataBits;
+    using P = Parity;
+    using S = StopBits;
+    using F = FlowControl;
     struct Case {
-        PrinterSerialLine line;
+        SerialLine line;
         std::string_view expected;
     } cases[] = {
         {{115200, D::Eight, P::Even, S::Two, F::XonXoff}, "1D 53 43 01 34 31 32 33 32"},
@@ -51,7 +51,7 @@ TEST(SerialLine, BinaryCommand)
 
 TEST(SerialLine, CpclTextLines)
 {
-    const PrinterSerialLine line{9600, LineDataBits::Eight, LineParity::Odd, LineStopBits::One, LineFlow::XonXoff};
+    const SerialLine line{9600, DataBits::Eight, Parity::Odd, StopBits::One, FlowControl::XonXoff};
     ScriptedLink link;
     EXPECT_EQ(sendSerialLineSettings(link, EmulationKind::Cpcl, line), SerialLineCheck::Ok);
     const std::vector<Bytes> expected = {
@@ -62,29 +62,29 @@ TEST(SerialLine, CpclTextLines)
     };
     EXPECT_EQ(link.writes, expected); // one write per line, nothing about data bits or flow
 
-    const PrinterSerialLine other{115200, LineDataBits::Seven, LineParity::Even, LineStopBits::Two, LineFlow::DtrDsr};
+    const SerialLine other{115200, DataBits::Seven, Parity::Even, StopBits::Two, FlowControl::DtrDsr};
     const std::vector<std::string> lines = cpclSerialLineCommands(other);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "! U1 setvar \"comm.baud\" \"115200\"\r\n");
     EXPECT_EQ(lines[1], "! U1 setvar \"comm.parity\" \"e\"\r\n");
     EXPECT_EQ(lines[2], "! U1 setvar \"comm.stop_bits\" \"2\"\r\n");
-    PrinterSerialLine none = other;
-    none.parity = LineParity::None;
-    none.dataBits = LineDataBits::Eight;
+    SerialLine none = other;
+    none.parity = Parity::None;
+    none.dataBits = DataBits::Eight;
     EXPECT_EQ(cpclSerialLineCommands(none)[1], "! U1 setvar \"comm.parity\" \"n\"\r\n");
 }
 
 TEST(SerialLine, RefusedLinesSendNothing)
 {
     struct Case {
-        PrinterSerialLine line;
+        SerialLine line;
         SerialLineCheck result;
     } cases[] = {
-        {{9600, LineDataBits::Seven, LineParity::None, LineStopBits::One, LineFlow::DtrDsr},
+        {{9600, DataBits::Seven, Parity::None, StopBits::One, FlowControl::DtrDsr},
          SerialLineCheck::SevenBitsWithoutParity},
-        {{14400, LineDataBits::Eight, LineParity::None, LineStopBits::One, LineFlow::DtrDsr},
+        {{14400, DataBits::Eight, Parity::None, StopBits::One, FlowControl::DtrDsr},
          SerialLineCheck::UnsupportedBaud},
-        {{0, LineDataBits::Eight, LineParity::None, LineStopBits::One, LineFlow::DtrDsr},
+        {{0, DataBits::Eight, Parity::None, StopBits::One, FlowControl::DtrDsr},
          SerialLineCheck::UnsupportedBaud},
     };
     for (const auto& c : cases) {
@@ -135,8 +135,15 @@ TEST(Bluetooth, CommandForms)
     }
 }
 
-TEST(Bluetooth, LimitsInCharacters)
+TEST(Bluetooth, LimitsCountTheBytesSent)
 {
+    // The module's limits are in bytes, and the texts go out as UTF-8.
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    const auto times = [](const std::string& t, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += t;
+        return out;
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -145,25 +152,26 @@ TEST(Bluetooth, LimitsInCharacters)
     } cases[] = {
         {"PIN of 9", "123456789", true, BtWrite::TooLong},
         {"PIN of 8", "12345678", true, BtWrite::Sent},
+        {"PIN of 4 x e-acute: 8 bytes", times(e, 4), true, BtWrite::Sent},
+        {"PIN of 5 x e-acute: 10 bytes", times(e, 5), true, BtWrite::TooLong},
         {"name of 19", "ABCDEFGHIJKLMNOPQRS", false, BtWrite::TooLong},
         {"name of 18", "ABCDEFGHIJKLMNOPQR", false, BtWrite::Sent},
-        // 18 Hangul syllables are 54 bytes but 18 characters.
-        {"Korean name of 18", "가나다라마바사아자차카타파하가나다라", false, BtWrite::Sent},
-        {"Korean name of 19", "가나다라마바사아자차카타파하가나다라마", false, BtWrite::TooLong},
+        {"name of 9 x e-acute: 18 bytes", times(e, 9), false, BtWrite::Sent},
+        {"name of 18 x e-acute: 36 bytes", times(e, 18), false, BtWrite::TooLong},
+        // Hangul syllables take three bytes each.
+        {"Korean name of 6: 18 bytes", "가나다라마바", false, BtWrite::Sent},
+        {"Korean name of 7: 21 bytes", "가나다라마바사", false, BtWrite::TooLong},
     };
     for (const auto& c : cases) {
         ScriptedLink link;
         EXPECT_EQ(c.pin ? sendBtPin(link, c.text) : sendBtName(link, c.text), c.result) << c.what;
+        EXPECT_EQ((c.pin ? btPinFits(c.text) : btNameFits(c.text)), c.result == BtWrite::Sent) << c.what;
         EXPECT_EQ(link.writes.size(), c.result == BtWrite::Sent ? 1u : 0u) << c.what;
         if (c.result == BtWrite::Sent) {
             EXPECT_EQ(link.writes[0][3], c.text.size() + 1) << c.what;
             EXPECT_EQ(Bytes(link.writes[0].begin() + 5, link.writes[0].end()), bytesOf(c.text)) << c.what;
         }
     }
-    // Continuation bytes with no lead byte count one each, so a long run of them is refused
-    // by its length instead of slipping through as "no characters".
-    EXPECT_EQ(textLength(std::string(300, '\x80')), 300u);
-    EXPECT_EQ(textLength("\xE0\x80"), 2u);
 }
 
 TEST(Bluetooth, ReplyTexts)
@@ -198,10 +206,12 @@ TEST(Bluetooth, ReplyTexts)
 
 TEST(Bluetooth, GetInformationReadsThreeRepliesInTurn)
 {
+    // Each reply is text: whole at its zero byte, else once the line has been quiet for 50 ms
+    // (one more read, 50 ms on).
     ScriptedLink link;
     link.replies = {{1, bytesOf("\"00:19:01:AB:CD:EF\"")},
                     {4, bytesOf("mode=on")},
-                    {5, cat({bytesOf("\"PRINTER01\""), Bytes{0, 'x'}})}};
+                    {6, cat({bytesOf("\"PRINTER01\""), Bytes{0, 'x'}})}};
     ManualClock clock;
     const BtInfo info = readBtInfo(link, clock);
     EXPECT_EQ(info.result, BtInfoRead::Ok);
@@ -211,12 +221,83 @@ TEST(Bluetooth, GetInformationReadsThreeRepliesInTurn)
     const std::vector<Bytes> written = {hex("1B 62 74 01 0E"), hex("1B 62 74 01 56"), hex("1B 62 74 01 80")};
     EXPECT_EQ(link.writes, written);
     // Address and discoverable mode with 256-byte reads, the name with 64.
-    EXPECT_EQ(link.readSizes, (std::vector<std::size_t>{256, 256, 256, 256, 64}));
-    EXPECT_EQ(clock.sleptMs(), 2u * 50);
+    EXPECT_EQ(link.readSizes, (std::vector<std::size_t>{256, 256, 256, 256, 256, 64}));
+    EXPECT_EQ(clock.sleptMs(), 3u * 50);
+}
+
+TEST(Bluetooth, RepliesInPiecesAreReadWhole)
+{
+    // A module behind a slow line answers in pieces; the next reply must not take the tail of
+    // the one before.
+    ManualClock clock;
+    ScriptedLink link(PortKind::Tcp, clock);
+    link.responder = [](ByteView written) -> std::vector<Bytes> {
+        switch (written.back()) {
+        case 0x0E: return {bytesOf("00:19:01"), bytesOf(":AB:CD:EF")};
+        case 'V': return {bytesOf("mode=o"), bytesOf("n")};
+        case 0x80: return {bytesOf("\"RX-PRI"), bytesOf("NTER\"")};
+        default: return {};
+        }
+    };
+    link.piecesApart = true;
+    link.everyOtherReadQuiet = true;
+    const BtInfo info = readBtInfo(link, clock);
+    EXPECT_EQ(info.result, BtInfoRead::Ok);
+    EXPECT_EQ(info.address, "00:19:01:AB:CD:EF");
+    EXPECT_TRUE(info.discoverable);
+    EXPECT_EQ(info.name, "RX-PRINTER");
+    EXPECT_TRUE(link.drained());
+
+    ScriptedLink name(PortKind::Tcp, clock);
+    name.responder = link.responder;
+    name.piecesApart = true;
+    const BtTextReply current = readBtName(name, clock);
+    EXPECT_EQ(current.result, BtRead::Ok);
+    EXPECT_EQ(current.text, "RX-PRINTER");
+}
+
+TEST(Bluetooth, AReplyWithoutItsFieldsFormIsUnreadable)
+{
+    struct Case {
+        const char* what;
+        Bytes address;
+        Bytes name;
+        BtInfoRead result;
+    } cases[] = {
+        {"colons", bytesOf("00:19:01:AB:CD:EF"), bytesOf("\"P1\""), BtInfoRead::Ok},
+        {"dashes, lower case, quoted", bytesOf("\"00-19-01-ab-cd-ef\""), bytesOf("P1"), BtInfoRead::Ok},
+        {"twelve digits", bytesOf("001901ABCDEF"), bytesOf("P1"), BtInfoRead::Ok},
+        {"five octets", bytesOf("00:19:01:AB:CD"), bytesOf("P1"), BtInfoRead::UnreadableAddress},
+        {"not hexadecimal", bytesOf("00:19:01:AB:CD:EG"), bytesOf("P1"), BtInfoRead::UnreadableAddress},
+        {"mixed separators", bytesOf("00:19-01:AB:CD:EF"), bytesOf("P1"), BtInfoRead::UnreadableAddress},
+        {"seven octets", bytesOf("00:19:01:AB:CD:EF:01"), bytesOf("P1"), BtInfoRead::UnreadableAddress},
+        {"a name cut before its closing quote", bytesOf("00:19:01:AB:CD:EF"), bytesOf("\"RX-PRI"),
+         BtInfoRead::UnreadableName},
+        {"a name that fills the read without an end", bytesOf("00:19:01:AB:CD:EF"), Bytes(64, 'N'),
+         BtInfoRead::UnreadableName},
+    };
+    for (const auto& c : cases) {
+        ManualClock clock;
+        ScriptedLink link(PortKind::Usb, clock);
+        link.responder = [&c](ByteView written) -> std::vector<Bytes> {
+            switch (written.back()) {
+            case 0x0E: return {c.address};
+            case 'V': return {bytesOf("on")};
+            case 0x80: return {c.name};
+            default: return {};
+            }
+        };
+        const BtInfo info = readBtInfo(link, clock);
+        EXPECT_EQ(info.result, c.result) << c.what;
+        EXPECT_EQ(btInfoUnreadable(info.result), c.result != BtInfoRead::Ok) << c.what;
+        // After an unreadable address nothing more is asked.
+        EXPECT_EQ(link.writes.size(), c.result == BtInfoRead::UnreadableAddress ? 1u : 3u) << c.what;
+    }
 }
 
 TEST(Bluetooth, EachReplyWaitIsBounded)
 {
+    const Bytes address = bytesOf("001901ABCDEF");
     struct Case {
         const char* what;
         std::map<int, Bytes> replies;
@@ -225,10 +306,10 @@ TEST(Bluetooth, EachReplyWaitIsBounded)
         int reads;
     } cases[] = {
         {"no address", {}, BtInfoRead::NoAddressReply, 1, 60},
-        {"no discoverable mode", {{1, bytesOf("A")}}, BtInfoRead::NoDiscoverableReply, 2, 61},
-        {"no name", {{1, bytesOf("A")}, {2, bytesOf("off")}}, BtInfoRead::NoNameReply, 3, 62},
-        {"the address on its last read", {{60, bytesOf("A")}, {61, bytesOf("on")}, {62, bytesOf("N")}},
-         BtInfoRead::Ok, 3, 62},
+        {"no discoverable mode", {{1, address}}, BtInfoRead::NoDiscoverableReply, 2, 2 + 60},
+        {"no name", {{1, address}, {4, bytesOf("off")}}, BtInfoRead::NoNameReply, 3, 5 + 60},
+        {"the address on its last read", {{60, address}, {62, bytesOf("on")}, {64, bytesOf("N")}}, BtInfoRead::Ok, 3,
+         65},
     };
     for (const auto& c : cases) {
         ScriptedLink link;
@@ -402,6 +483,6 @@ TEST(SettingsTexts, Confirmations)
     for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
     // Texts given in English only stay English.
     EXPECT_EQ(kSevenBitsNoParity.in(UiLanguage::Korean), "Data Bits=7, Parity=NONE is not supported");
-    EXPECT_EQ(kSerialLineErrorTitle.in(UiLanguage::Korean), "ERROR");
+    EXPECT_EQ(kSevenBitsNoParityTitle.in(UiLanguage::Korean), "ERROR");
     EXPECT_EQ(kSettingsTimeout.in(UiLanguage::Korean), "Timeout 에러.\r\n프린터 응답이 없습니다.");
 }

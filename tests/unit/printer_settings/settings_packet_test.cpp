@@ -126,7 +126,7 @@ struct ReadCase {
     SettingsRead result;
     Bytes block;
     int reads;         // how many reads were made
-    uint64_t sleptMs;  // 100 first, then 50 after each empty read
+    uint64_t sleptMs;  // 100 first, then 50 after each empty read but the last
 };
 
 } // namespace
@@ -150,18 +150,18 @@ TEST(SettingsReply, ReassemblesTheReadReply)
         {"completes on the 62nd poll", EmulationKind::EscPos, {{62, kReply}}, SettingsRead::Complete,
          {0x11, 0x22, 0x33}, 62, 100 + 61 * 50},
         {"too late on the 63rd", EmulationKind::EscPos, {{63, kReply}}, SettingsRead::TimedOut, {}, 62,
-         100 + 62 * 50},
-        {"nothing at all", EmulationKind::EscPos, {}, SettingsRead::TimedOut, {}, 62, 100 + 62 * 50},
+         100 + 61 * 50},
+        {"nothing at all", EmulationKind::EscPos, {}, SettingsRead::TimedOut, {}, 62, 100 + 61 * 50},
         {"a 9-byte first read whose letter is not R never completes", EmulationKind::EscPos,
-         {{1, frame("04 58")}, {2, hex("11 22 33")}}, SettingsRead::TimedOut, {}, 62, 100 + 60 * 50},
+         {{1, frame("04 58")}, {2, hex("11 22 33")}}, SettingsRead::TimedOut, {}, 62, 100 + 59 * 50},
         {"stray bytes before a reply", EmulationKind::EscPos, {{1, hex("00")}, {2, kReply}}, SettingsRead::TimedOut,
-         {}, 62, 100 + 60 * 50},
+         {}, 62, 100 + 59 * 50},
         {"a reply longer than its length byte", EmulationKind::EscPos, {{1, cat({kReply, hex("44")})}},
-         SettingsRead::TimedOut, {}, 62, 100 + 61 * 50},
+         SettingsRead::TimedOut, {}, 62, 100 + 60 * 50},
         {"a letter other than R in a whole frame", EmulationKind::EscPos, {{1, frame("04 57 11 22 33")}},
-         SettingsRead::TimedOut, {}, 62, 100 + 61 * 50},
+         SettingsRead::TimedOut, {}, 62, 100 + 60 * 50},
         {"EPL: nothing is asked, the wait ends in the time-out", EmulationKind::Epl, {}, SettingsRead::TimedOut, {},
-         62, 100 + 62 * 50},
+         62, 100 + 61 * 50},
         {"MPCL: a reply is still taken when it comes", EmulationKind::Mpcl, {{1, kReply}}, SettingsRead::Complete,
          {0x11, 0x22, 0x33}, 1, 100},
     };
@@ -191,22 +191,38 @@ TEST(SettingsReply, ReassemblesTheReadReply)
 
 TEST(SettingsReply, NeverOverrunsTheAccumulator)
 {
-    // 256 + 256 bytes fill the 512-byte accumulator exactly; the third read would overflow
-    // it, and the exchange ends there as a time-out.
+    // 256 + 200 bytes are held; the third read would overflow the 512-byte accumulator, and
+    // the exchange ends there as a time-out.
     ScriptedLink link;
-    link.replies = {{1, Bytes(256, 0xAA)}, {2, Bytes(256, 0xBB)}, {3, Bytes(256, 0xCC)}, {4, kReply}};
+    link.replies = {{1, Bytes(256, 0xAA)}, {2, Bytes(200, 0xBB)}, {3, Bytes(256, 0xCC)}, {4, kReply}};
     ManualClock clock;
     const SettingsReply r = readSettingsBlock(link, clock, EmulationKind::EscPos);
     EXPECT_EQ(r.result, SettingsRead::TimedOut);
     EXPECT_TRUE(r.reply.empty());
     EXPECT_EQ(link.reads(), 3);
 
-    // Filled exactly, nothing more arrives: the ordinary time-out after 62 polls.
+    // Filled exactly: no reply is that long (at most 263 bytes), so it can no longer complete
+    // and nothing more is waited for.
     ScriptedLink full;
-    full.replies = {{1, Bytes(256, 0xAA)}, {2, Bytes(256, 0xBB)}};
+    full.replies = {{1, Bytes(256, 0xAA)}, {2, Bytes(256, 0xBB)}, {3, kReply}};
     const SettingsReply f = readSettingsBlock(full, clock, EmulationKind::EscPos);
     EXPECT_EQ(f.result, SettingsRead::TimedOut);
-    EXPECT_EQ(full.reads(), 62);
+    EXPECT_EQ(full.reads(), 2);
+}
+
+TEST(SettingsReply, InputLeftFromAnEarlierCommandIsDroppedFirst)
+{
+    // A late answer to an earlier command waits on the link when "R" is sent; taken for the
+    // start of the reply, it would make the exchange end in the time-out.
+    ManualClock clock;
+    ScriptedLink link(PortKind::Tcp, clock);
+    link.reply(bytesOf("late"));
+    link.write(bytesOf("earlier command"));
+    link.replyTo[hex("1B 23 76 69 6E 74 61 02 52 00")] = kReply;
+    const SettingsReply r = readSettingsBlock(link, clock, EmulationKind::Cpcl);
+    EXPECT_EQ(r.result, SettingsRead::Complete);
+    EXPECT_EQ(r.block, (Bytes{0x11, 0x22, 0x33}));
+    EXPECT_EQ(textOf(link.discarded), "late");
 }
 
 TEST(SettingsReply, AssemblerSteps)

@@ -206,6 +206,14 @@ TEST(PrinterProfile, RefusesWhatThePrinterDoesNotOfferBeforeAnythingIsWritten)
          [](PrinterProfile& p) { p.options.emplace().direction = uint8_t{'X'}; }, "options.direction"},
         {"name of 19 characters", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
          [](PrinterProfile& p) { p.bluetooth.emplace().name = std::string(19, 'n'); }, "bluetooth.name"},
+        // The module's limit counts bytes: ten e-acute are twenty.
+        {"name of 20 bytes in 10 characters", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
+         [](PrinterProfile& p) {
+             std::string name;
+             for (int i = 0; i < 10; ++i) name += "\xC3\xA9";
+             p.bluetooth.emplace().name = name;
+         },
+         "bluetooth.name"},
         {"empty name", PrinterCode::EscPos, "RX-A1", kPlainBlock, "P",
          [](PrinterProfile& p) { p.bluetooth.emplace().name = ""; }, "bluetooth.name"},
         {"a module that cannot be renamed", PrinterCode::EscPos, "RX-A1", kPlainBlock, "KELDA",

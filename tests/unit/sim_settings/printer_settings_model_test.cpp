@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"SerialLine", E::EscPos, hex("1D 53 43 01 34 31 32 33 32"), O::Applied, 9, P::None, {},
              [](const State& s) {
-                 EXPECT_EQ(s.serialLine, (PrinterSerialLine{115200, LineDataBits::Eight, LineParity::Even,
-                                                            LineStopBits::Two, LineFlow::XonXoff}));
+                 EXPECT_EQ(s.serialLine, (SerialLine{115200, DataBits::Eight, Parity::Even,
+                                                            StopBits::Two, FlowControl::XonXoff}));
              }},
         Case{"SerialLineInCpcl", E::Cpcl, hex("1D 53 43 01 34 31 32 33 32"), O::Refused, 9, P::WrongEmulation},
         Case{"SerialLineSevenNone", E::Zpl, hex("1D 53 43 01 34 30 30 31 31"), O::Refused, 9, P::ValueOutOfRange},
@@ -305,8 +305,8 @@ TEST(SettingsModel, ACpclSessionWhateverTheCuts)
         EXPECT_EQ(toHex(run.replies[0], " "), toHex(packet("0D 52 00 00 00 84 00 0A 00 00 00 4E 00 00"), " "));
         EXPECT_EQ(run.replies[1], bytesOf("\"MYNAME\""));
         const State& s = model.state();
-        EXPECT_EQ(s.serialLine, (PrinterSerialLine{9600, LineDataBits::Eight, LineParity::Odd, LineStopBits::Two,
-                                                   LineFlow::DtrDsr}));
+        EXPECT_EQ(s.serialLine, (SerialLine{9600, DataBits::Eight, Parity::Odd, StopBits::Two,
+                                                   FlowControl::DtrDsr}));
         EXPECT_EQ(s.media, MediaMode::BlackMark);
         EXPECT_EQ(s.sensor, SensorPosition::Upper);
         EXPECT_EQ(s.deviceName, "MYNAME");
@@ -321,8 +321,8 @@ TEST(SettingsModel, CpclLineSettingsWaitForTheApplyLine)
     EXPECT_EQ(model.state().serialLine, kDefault.serialLine);
     stream(model, bytesOf("! U1 do \"comm.comm_apply\"\r\n"), E::Cpcl, 64);
     EXPECT_EQ(model.state().serialLine.baud, 115200);
-    EXPECT_EQ(model.state().serialLine.parity, LineParity::Even);
-    EXPECT_EQ(model.state().serialLine.stopBits, LineStopBits::One);
+    EXPECT_EQ(model.state().serialLine.parity, Parity::Even);
+    EXPECT_EQ(model.state().serialLine.stopBits, StopBits::One);
 }
 
 TEST(SettingsModel, CodePageTableIsOnePrint)

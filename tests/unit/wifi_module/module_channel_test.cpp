@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/trace.h"
+#include "link/exchange.h"
 #include "module_test_helpers.h"
 #include "support/trace_capture.h"
 #include "module/module_channel.h"
@@ -104,7 +106,8 @@ TEST_F(ChannelTest, SerialSwitchPausesUsbDoesNot)
         const Identification id = ch.enterPassThrough();
         EXPECT_EQ(id.kind, ModuleKind::Sollae);
         EXPECT_EQ(ch.moduleKind(), ModuleKind::Sollae);
-        EXPECT_EQ(clock.nowMs() - t0, kind == PortKind::Serial ? 1000u : 0u);
+        // Serial: 1 s first; both: the 50 ms after CR LF that confirm the end.
+        EXPECT_EQ(clock.nowMs() - t0, (kind == PortKind::Serial ? 1000u : 0u) + kTextReplyQuietGapMs);
         const uint64_t t1 = clock.nowMs();
         ch.leavePassThrough();
         EXPECT_EQ(clock.nowMs() - t1, kind == PortKind::Serial ? 500u : 0u);
@@ -136,7 +139,8 @@ TEST_F(ChannelTest, RepliesLongerThanTheBufferAreCutAndDrained)
         const ModuleReply r = ch.readElement(SettingPosition::Ip);
         EXPECT_EQ(r.count(), 256u);
         EXPECT_FALSE(r.overflowed);
-        EXPECT_EQ(link.reads(), 1u);
+        EXPECT_TRUE(r.complete);
+        EXPECT_EQ(link.reads(), 1u + 5u); // and 50 ms of quiet that confirm the end
     }
     // 300 bytes: 256 kept, the rest read and dropped up to its end.
     {
@@ -225,7 +229,7 @@ TEST_F(ChannelTest, FactorySequenceIsOneFrameAndTracesWhatCameBack)
     ModuleChannel ch(link, clock, testGuards());
     const uint64_t t0 = clock.nowMs();
     EXPECT_EQ(ch.factorySequence(), FactoryResult::Completed);
-    EXPECT_EQ(clock.nowMs() - t0, 200u + 200u);
+    EXPECT_EQ(clock.nowMs() - t0, 200u + kTextReplyQuietGapMs + 200u);
     ASSERT_EQ(link.writes.size(), 1u);
     EXPECT_EQ(link.writes[0][3], 30);
     EXPECT_EQ(textOf(ByteView(link.writes[0]).subspan(4)), "u 5EC1 5EC2\re 4\rl 5EC3\rf 5EC4\r");
@@ -279,8 +283,77 @@ TEST_F(ChannelTest, RecordReplyInUsbPiecesEndsAtCrLfEtx)
     const ModuleReply r = ch.exchangeRecord(RecordFrame::read(), [&](int p) { last = p; });
     EXPECT_EQ(r.count(), kRecordReplySize);
     EXPECT_EQ(last, 100);
-    EXPECT_EQ(link.reads(), 3u + (kRecordReplySize + 63) / 64); // three empty polls first
+    // Three empty polls first; after the last piece, 50 ms of quiet confirm the end.
+    EXPECT_EQ(link.reads(), 3u + (kRecordReplySize + 63) / 64 + 5u);
     EXPECT_EQ(parseRecordReply(r.bytes).status, RecordReplyStatus::Accepted);
+}
+
+TEST_F(ChannelTest, AReplyWhoseEndFallsOnAReadBoundaryIsCollectedWhole)
+{
+    // A reply holds CR LF (records CR LF ETX) before its end, and a read of the transport's
+    // size ends right after it while the rest is already there or on its way. The reply is
+    // collected whole, and the next command's reply is its own.
+    struct Case {
+        const char* what;
+        PortKind kind;
+        bool record;
+        std::size_t boundary; // bytes up to the inner end
+        std::size_t restAfterMs;
+    } cases[] = {
+        {"USB element, first read", PortKind::Usb, false, 64, 0},
+        {"USB element, second read", PortKind::Usb, false, 128, 0},
+        {"USB element, the rest 30 ms later", PortKind::Usb, false, 64, 30},
+        {"serial element, first read (cut at 256)", PortKind::Serial, false, 256, 0},
+        {"USB record, first read", PortKind::Usb, true, 64, 0},
+        {"USB record, eighth read", PortKind::Usb, true, 512, 0},
+        {"serial record, the rest 30 ms later", PortKind::Serial, true, 1021, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedLink link(c.kind, clock);
+        Bytes reply;
+        if (c.record) {
+            reply.assign(kRecordReplySize, ' ');
+            reply[0] = kStx;
+            reply[6] = '\r';
+            reply[7] = '\n';
+            for (std::size_t i = 0; i < 3; ++i) reply[c.boundary - 3 + i] = Bytes{'\r', '\n', kEtx}[i];
+            for (std::size_t i = 0; i < 3; ++i) reply[kRecordReplySize - 3 + i] = Bytes{'\r', '\n', kEtx}[i];
+        } else {
+            reply = bytesOf("701\r\n");
+            reply.resize(c.boundary - 2, 'A');
+            for (const char* tail : {"\r\n", "\r\nOK\r\n"}) reply.insert(reply.end(), tail, tail + std::strlen(tail));
+        }
+        const std::ptrdiff_t cut = static_cast<std::ptrdiff_t>(c.boundary);
+        link.reply(Bytes(reply.begin(), reply.begin() + cut));
+        link.reply(Bytes(reply.begin() + cut, reply.end()), c.restAfterMs);
+        ModuleChannel ch(link, clock, testGuards());
+        const ModuleReply r = c.record ? ch.exchangeRecord(RecordFrame::read()) : ch.readElement(SettingPosition::Ssid);
+        EXPECT_TRUE(r.complete);
+        const std::size_t capacity = c.record ? kRecordReplyCapacity : kElementReplyCapacity;
+        EXPECT_EQ(r.bytes, Bytes(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(std::min(reply.size(), capacity))));
+        EXPECT_EQ(r.overflowed, reply.size() > capacity);
+        EXPECT_TRUE(link.drained());
+
+        link.reply(bytesOf("701\r\n"));
+        EXPECT_EQ(ch.flashWrite(), FlashWriteResult::Stored);
+        EXPECT_TRUE(link.discarded.empty());
+    }
+}
+
+TEST_F(ChannelTest, WhatIsLeftOnTheLinkIsDroppedBeforeTheNextCommand)
+{
+    // An answer that comes after its command's wait ended (a module that paused longer than
+    // the gap) is not taken for the next command's reply.
+    ScriptedLink link(PortKind::Usb, clock);
+    link.reply(bytesOf("701\r\n"));
+    link.reply(bytesOf("702\r\n"), 260);
+    ModuleChannel ch(link, clock, testGuards());
+    EXPECT_EQ(textOf(ch.readElement(SettingPosition::Ip).bytes), "701\r\n");
+    clock.advance(100);
+    link.reply(bytesOf("701\r\n"));
+    EXPECT_EQ(ch.flashWrite(), FlashWriteResult::Stored);
+    EXPECT_EQ(textOf(link.discarded), "702\r\n");
 }
 
 TEST_F(ChannelTest, WithoutALinkNothingIsSentOrWaitedFor)

@@ -101,12 +101,10 @@ TEST(OpenModulePort, EachPortTextOpensItsTransport)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Rig rig;
-        setActivePortKind(PortKind::Tcp); // the main window's link: not this open's business
         const ModulePortOpen opened = openModulePort(rig.ports, c.text, map, line());
         EXPECT_EQ(opened.result, c.result);
         EXPECT_EQ(opened.kind, c.kind);
         EXPECT_EQ(opened.detail.empty(), c.result == ModuleOpen::Ok) << opened.detail;
-        EXPECT_EQ(activePortKind(), PortKind::Tcp);
         EXPECT_EQ(rig.ports.usbOpens, c.usbOpens);
         EXPECT_EQ(rig.ports.tcpOpens, 0);
         if (c.serialDevice) {
