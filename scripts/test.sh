@@ -69,8 +69,10 @@ if [ "${MST_SKIP_TIDY:-0}" != 1 ]; then
 fi
 
 stage "tests (under the sanitizers)"
+# Twice as many tests as cores: most of the suite's time is spent waiting, on the waits the
+# printer protocol mandates and on the simulator's replies, not computing.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$ci_tree" -j "$jobs" --output-on-failure --timeout 600
+  ctest --test-dir "$ci_tree" -j "$((jobs * 2))" --output-on-failure --timeout 600
 
 if [ "${MST_SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzzers (${MST_FUZZ_SECONDS:-5} s each)"
