@@ -49,7 +49,16 @@ std::optional<double> statusMiB(pid_t pid, const std::string& key)
 }
 
 struct Connection {
-    explicit Connection(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+    // A server that has just named its display may not take connections for a moment on a
+    // busy machine: a few tries, 100 ms apart, within two seconds.
+    explicit Connection(const std::string& display) : c(xcb_connect(display.c_str(), nullptr))
+    {
+        for (int tries = 1; xcb_connection_has_error(c) && tries < 20; ++tries) {
+            xcb_disconnect(c);
+            ::poll(nullptr, 0, 100);
+            c = xcb_connect(display.c_str(), nullptr);
+        }
+    }
     ~Connection() { xcb_disconnect(c); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
