@@ -103,7 +103,7 @@ while read -r exe seeds corpus; do
       for s in "$seeds"/*; do [ -e "$s" ] && rm -f "$merged/$(basename "$s")"; done
     fi
     files=$(find "$merged" -type f | wc -l)
-    kb=$(du -sk "$merged" | cut -f1)
+    kb=$(du -sk --apparent-size "$merged" | cut -f1) # the bytes kept, not the blocks they take
     if [ "$kb" -le "$corpus_limit_kb" ]; then
       rm -rf "$corpus"
       if [ "$files" -gt 0 ]; then mkdir -p "$corpus" && cp "$merged"/* "$corpus/"; fi
