@@ -165,7 +165,7 @@ ExitCode runToggle(const GlobalOptions& g, Toggle which, bool on)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterBt([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterBt("bt", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("bt", "the printer's Bluetooth module");
     cmd->require_subcommand(1);
     cmd->add_subcommand("get", "show the Bluetooth address, discoverable mode and device name")

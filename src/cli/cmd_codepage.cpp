@@ -119,7 +119,7 @@ ExitCode runPrint(const GlobalOptions& g)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterCodePage([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterCodePage("codepage", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("codepage", "the printer's character code page");
     cmd->require_subcommand(1);
     cmd->add_subcommand("list", "list the code pages of the printer's emulation with their codes")

@@ -54,7 +54,7 @@ ExitCode runDensity(const GlobalOptions& g, const std::string& value)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterDensity([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterDensity("density", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto value = std::make_shared<std::string>();
     auto* cmd = app.add_subcommand("density", "set the print density (ESC/POS printers)");
     cmd->add_option("value", *value, "-1, 0, +1, +2 or +3")->required();

@@ -91,7 +91,7 @@ ExitCode runSet(const GlobalOptions& g, const std::string& target)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterEmulation([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterEmulation("emulation", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("emulation", "read or switch the printer's command language");
     cmd->require_subcommand(1);
     auto* get = cmd->add_subcommand("get", "show the printer's emulation");

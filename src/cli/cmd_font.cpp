@@ -515,7 +515,7 @@ void addStreamOptions(CLI::App* cmd, StreamOptions& o)
         ->check(CLI::IsMember({"flash", "ram"}));
 }
 
-const RegisterCommand kRegisterFont([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterFont("font", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* font = app.add_subcommand("font", "download, list and delete the printer's TrueType fonts (CPCL and ZPL)");
     font->require_subcommand(1);
     // The global options (--json, --port, ...) may also follow the command's own.

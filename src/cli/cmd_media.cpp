@@ -54,7 +54,7 @@ ExitCode runMedia(const GlobalOptions& g, MediaMode mode, SensorPosition sensor)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterMedia([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterMedia("media", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("media", "how the printer senses its label media");
     cmd->require_subcommand(1);
     cmd->add_subcommand("gap", "labels separated by gaps")

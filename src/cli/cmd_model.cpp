@@ -39,7 +39,7 @@ ExitCode runModel(const GlobalOptions& g)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterModel([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterModel("model", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     app.add_subcommand("model", "show the printer's model")->callback([&g, &exitCode] { exitCode = runModel(g); });
 });
 

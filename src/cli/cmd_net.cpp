@@ -310,7 +310,7 @@ ExitCode runSave(const SaveOptions& o, const GlobalOptions& g)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterNet([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterNet("net", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* net = app.add_subcommand("net", "find printers and network modules on the LAN and configure them");
     net->require_subcommand(1);
 

@@ -101,7 +101,7 @@ ExitCode runDecode(const std::string& path, const GlobalOptions& g)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterNetcfg([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterNetcfg("netcfg", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* netcfg = app.add_subcommand("netcfg", "network-module configuration protocol tools");
     netcfg->require_subcommand(1);
     auto path = std::make_shared<std::string>();

@@ -223,7 +223,7 @@ ExitCode runSet(const GlobalOptions& g, const OptionsRequest& req)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterOptions([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterOptions("options", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("options", "read or change the printer's advanced options (settings block)");
     cmd->require_subcommand(1);
     auto* get = cmd->add_subcommand("get", "show the advanced options as the printer holds them");

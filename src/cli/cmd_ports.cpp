@@ -115,7 +115,7 @@ ExitCode runPorts(const GlobalOptions& g)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterPorts([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterPorts("ports", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("ports", "list the serial ports, USB printers and printer queues of this machine");
     // The global options (--json, --map) may also follow the command: `mst ports --json`.
     cmd->fallthrough();

@@ -60,7 +60,7 @@ ExitCode runPowerSave(const GlobalOptions& g, const PowerSaveArgs& a)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterPowerSave([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterPowerSave("power-save", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto args = std::make_shared<PowerSaveArgs>();
     auto* cmd = app.add_subcommand("power-save", "set the printer's power save mode (closes the port)");
     cmd->add_option("mode", args->mode, "off|power-off|power-save")

@@ -61,7 +61,7 @@ ExitCode runProbe(const GlobalOptions& g)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterProbe([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterProbe("probe", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("probe", "open the printer and show its emulation and model");
     cmd->callback([&g, &exitCode] { exitCode = runProbe(g); });
 });

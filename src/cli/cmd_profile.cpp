@@ -605,7 +605,7 @@ ExitCode runApply(const GlobalOptions& g, const ApplyRequest& req)
     return allOk ? ExitCode::Ok : ExitCode::Failed;
 }
 
-const RegisterCommand kRegisterProfile([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterProfile("profile", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("profile", "a printer's settings as a profile, and a profile written to printers");
     cmd->require_subcommand(1);
 

@@ -45,7 +45,7 @@ ExitCode runPsk(const PskOptions& o, const GlobalOptions& g)
     return rc;
 }
 
-const RegisterCommand kRegisterPsk([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterPsk("psk", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto o = std::make_shared<PskOptions>();
     auto* cmd = app.add_subcommand("psk", "print the WPA pre-shared key (hex) of a passphrase and an SSID");
     cmd->add_option("--ssid", o->ssid, "the network name (at most 32 bytes)")->required();

@@ -90,7 +90,7 @@ ExitCode runSet(const GlobalOptions& g, const SerialLineArgs& a)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterSerialLine([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterSerialLine("serial-line", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* cmd = app.add_subcommand("serial-line", "the printer's own serial line");
     cmd->require_subcommand(1);
     auto* set = cmd->add_subcommand("set", "set the printer's baud rate, line format and flow control (closes the port)");

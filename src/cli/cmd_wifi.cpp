@@ -117,7 +117,7 @@ ExitCode runCountries(const GlobalOptions& g)
     return ExitCode::Ok;
 }
 
-const RegisterCommand kRegisterWifi([](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
+const RegisterCommand kRegisterWifi("wifi", [](CLI::App& app, GlobalOptions& g, ExitCode& exitCode) {
     auto* wifi = app.add_subcommand("wifi", "the printer's Wi-Fi module, through the printer's serial or USB port");
     wifi->require_subcommand(1);
 

@@ -16,10 +16,20 @@ namespace mst::cli {
 // in `exitCode`.
 using Registrar = std::function<void(CLI::App& app, GlobalOptions& globals, ExitCode& exitCode)>;
 
-std::vector<Registrar>& registrars();
+// `name` is the subcommand's name as the registrar adds it, or empty. When the command line
+// names a command that gave its name, main builds that command alone: a script that starts
+// mst once per key does not pay for building every other command's options. A command
+// without a name is built whenever the line does not name one that has one.
+struct Command {
+    std::string name;
+    Registrar add;
+};
+
+std::vector<Command>& commands();
 
 struct RegisterCommand {
-    explicit RegisterCommand(Registrar r) { registrars().push_back(std::move(r)); }
+    RegisterCommand(std::string name, Registrar r) { commands().push_back({std::move(name), std::move(r)}); }
+    explicit RegisterCommand(Registrar r) { commands().push_back({{}, std::move(r)}); }
 };
 
 } // namespace mst::cli

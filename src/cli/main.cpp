@@ -16,10 +16,10 @@
 
 namespace mst::cli {
 
-std::vector<Registrar>& registrars()
+std::vector<Command>& commands()
 {
-    static std::vector<Registrar> r;
-    return r;
+    static std::vector<Command> c;
+    return c;
 }
 
 namespace {
@@ -51,13 +51,12 @@ std::string commandList(const CLI::App& app)
 
 } // namespace mst::cli
 
-int main(int argc, char** argv)
+namespace {
+
+using namespace mst::cli;
+
+void addGlobalOptions(CLI::App& app, GlobalOptions& g)
 {
-    using namespace mst::cli;
-    CLI::App app{"mst: configure mobile label and receipt printers"};
-    app.require_subcommand(1);
-    app.set_version_flag("--version", "mst " MST_VERSION);
-    GlobalOptions g;
     app.add_option("--port", g.port, "COM1..COM9, USB, a device path, or tcp:HOST[:PORT]");
     // Checked here, before any device is opened (exit 2), with the rates the serial link takes.
     app.add_option("--baud", g.baud, "serial baud rate: 1200|2400|4800|9600|19200|38400|57600|115200")
@@ -70,9 +69,48 @@ int main(int argc, char** argv)
     app.add_option("--map", g.maps, "map a COM name to a device: COMn=PATH (repeatable)");
     app.add_flag("--json", g.json, "print one JSON object");
     app.add_option("--lang", g.lang, "en|ko (default: from the locale)")->check(CLI::IsMember({"en", "ko"}));
+}
 
+// The word after the global options, parsed by the same option table; nothing when they do
+// not parse (the whole command line then reports it) or no word follows them.
+std::optional<std::string> commandWord(int argc, char** argv)
+{
+    CLI::App scan;
+    GlobalOptions ignored;
+    addGlobalOptions(scan, ignored);
+    scan.prefix_command(); // everything from the first word on is left unparsed
+    try {
+        scan.parse(argc, argv);
+    } catch (const CLI::Error&) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> rest = scan.remaining();
+    if (rest.empty()) return std::nullopt;
+    return rest.front();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"mst: configure mobile label and receipt printers"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "mst " MST_VERSION);
+    GlobalOptions g;
+    addGlobalOptions(app, g);
+
+    // Exactly one command runs: when the line names a command that gave its name, it is the
+    // only one built. Any other line (help, a mistake, a command without a name) builds them
+    // all, so that help lists every command and a mistake is reported as ever.
     ExitCode exitCode = ExitCode::Ok;
-    for (auto& r : registrars()) r(app, g, exitCode);
+    const std::optional<std::string> word = commandWord(argc, argv);
+    const auto named = std::find_if(commands().begin(), commands().end(),
+                                    [&](const Command& c) { return word && !c.name.empty() && c.name == *word; });
+    if (named != commands().end()) {
+        named->add(app, g, exitCode);
+    } else {
+        for (auto& c : commands()) c.add(app, g, exitCode);
+    }
     app.parse_complete_callback([&] {
         if (!g.lang.empty()) mst::setProcessUiLanguage(std::string_view(g.lang));
     });

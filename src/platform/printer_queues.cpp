@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/trace.h"
+#include "platform/cups_library.h"
 #include "platform/printer_queues_ipp.h"
 
 namespace mst {
@@ -31,9 +32,17 @@ namespace {
 
 // A connection to the scheduler, closed by its holder.
 struct HttpClose {
-    void operator()(http_t* http) const { httpClose(http); }
+    const CupsLibrary* cups;
+    void operator()(http_t* http) const { cups->httpClose(http); }
 };
 using HttpConnection = std::unique_ptr<http_t, HttpClose>;
+
+// An IPP message owned by its holder.
+struct IppDelete {
+    const CupsLibrary* cups;
+    void operator()(ipp_t* message) const { cups->ippDelete(message); }
+};
+using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
 
 // The device path a queue prints to, or empty when its URI names no device path.
 std::string_view uriDevicePath(std::string_view uri)
@@ -83,13 +92,20 @@ QueueList decodeQueueAnswer(ipp_t* answer)
         out.error = "no answer";
         return out;
     }
+    std::string why;
+    const CupsLibrary* cups = cupsLibrary(why);
+    if (!cups) {
+        out.status = QueueList::Status::Failed;
+        out.error = why;
+        return out;
+    }
     // The status code is the answer's two bytes as they came, held as a number: most values
     // a scheduler (or anything else on the socket) may send are none of ipp_status_t's.
-    const int status = ippGetStatusCode(answer);
+    const int status = cups->ippGetStatusCode(answer);
     if (status == IPP_STATUS_ERROR_NOT_FOUND) return out; // no printers installed
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
         out.status = QueueList::Status::Failed;
-        out.error = std::string("scheduler status ") + ippErrorString(static_cast<ipp_status_t>(status));
+        out.error = std::string("scheduler status ") + cups->ippErrorString(static_cast<ipp_status_t>(status));
         return out;
     }
     // Attributes come in groups, one per printer, separated by a group change.
@@ -103,21 +119,21 @@ QueueList decodeQueueAnswer(ipp_t* answer)
         type = 0;
         inPrinter = false;
     };
-    for (ipp_attribute_t* a = ippFirstAttribute(answer); a; a = ippNextAttribute(answer)) {
-        const char* attrName = ippGetName(a);
-        if (!attrName || ippGetGroupTag(a) != IPP_TAG_PRINTER) {
+    for (ipp_attribute_t* a = cups->ippFirstAttribute(answer); a; a = cups->ippNextAttribute(answer)) {
+        const char* attrName = cups->ippGetName(a);
+        if (!attrName || cups->ippGetGroupTag(a) != IPP_TAG_PRINTER) {
             flush();
             continue;
         }
         inPrinter = true;
         const std::string_view n(attrName);
-        const ipp_tag_t tag = ippGetValueTag(a);
-        if (n == "printer-name" && (tag == IPP_TAG_NAME || tag == IPP_TAG_NAMELANG) && ippGetCount(a) >= 1) {
-            if (const char* s = ippGetString(a, 0, nullptr)) name = s;
-        } else if (n == "device-uri" && tag == IPP_TAG_URI && ippGetCount(a) >= 1) {
-            if (const char* s = ippGetString(a, 0, nullptr)) uri = s;
-        } else if (n == "printer-type" && tag == IPP_TAG_ENUM && ippGetCount(a) >= 1) {
-            type = ippGetInteger(a, 0);
+        const ipp_tag_t tag = cups->ippGetValueTag(a);
+        if (n == "printer-name" && (tag == IPP_TAG_NAME || tag == IPP_TAG_NAMELANG) && cups->ippGetCount(a) >= 1) {
+            if (const char* s = cups->ippGetString(a, 0, nullptr)) name = s;
+        } else if (n == "device-uri" && tag == IPP_TAG_URI && cups->ippGetCount(a) >= 1) {
+            if (const char* s = cups->ippGetString(a, 0, nullptr)) uri = s;
+        } else if (n == "printer-type" && tag == IPP_TAG_ENUM && cups->ippGetCount(a) >= 1) {
+            type = cups->ippGetInteger(a, 0);
         }
     }
     flush();
@@ -127,8 +143,18 @@ QueueList decodeQueueAnswer(ipp_t* answer)
 QueueList listPrinterQueues(const std::string& server, int timeoutMs)
 {
     QueueList out;
-    std::string host = server.empty() ? std::string(cupsServer()) : server;
-    int port = ippPort();
+    std::string why;
+    const CupsLibrary* cups = cupsLibrary(why);
+    if (!cups) {
+        // Without libcups no queue can be listed; that is a failed listing, which the window
+        // and mst report (and then open the port anyway), not "no printers".
+        out.status = QueueList::Status::Failed;
+        out.error = why;
+        trace::line("printer queues: " + out.error);
+        return out;
+    }
+    std::string host = server.empty() ? std::string(cups->cupsServer()) : server;
+    int port = cups->ippPort();
     if (!host.empty() && host.front() != '/') {
         // "host:port"; an IPv6 literal comes in brackets.
         const size_t colon = host.rfind(':');
@@ -142,9 +168,10 @@ QueueList listPrinterQueues(const std::string& server, int timeoutMs)
             }
         }
     }
-    cupsSetPasswordCB2(noPassword, nullptr);
+    cups->cupsSetPasswordCB2(noPassword, nullptr);
     const HttpConnection http(
-        httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, timeoutMs, nullptr));
+        cups->httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, timeoutMs, nullptr),
+        HttpClose{cups});
     if (!http) {
         trace::line("printer queues: no scheduler at " + host + " (" + std::to_string(port) + "): no printers");
         out.status = QueueList::Status::NoScheduler;
@@ -152,16 +179,16 @@ QueueList listPrinterQueues(const std::string& server, int timeoutMs)
     }
     // A scheduler that accepts but never answers must not hold the window: give up after the
     // time-out (no callback means the request is abandoned when it expires).
-    httpSetTimeout(http.get(), timeoutMs / 1000.0, nullptr, nullptr);
+    cups->httpSetTimeout(http.get(), timeoutMs / 1000.0, nullptr, nullptr);
 
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ipp_t* request = cups->ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     static const char* const kAttrs[] = {"printer-name", "device-uri", "printer-type"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kAttrs);
+    cups->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kAttrs);
     // cupsDoRequest takes the request and frees it, whatever the outcome.
-    const IppMessage answer(cupsDoRequest(http.get(), request, "/"));
+    const IppMessage answer(cups->cupsDoRequest(http.get(), request, "/"), IppDelete{cups});
     if (!answer) {
         out.status = QueueList::Status::Failed;
-        out.error = std::string("no usable answer: ") + cupsLastErrorString();
+        out.error = std::string("no usable answer: ") + cups->cupsLastErrorString();
     } else {
         out = decodeQueueAnswer(answer.get());
     }

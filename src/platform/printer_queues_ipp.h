@@ -3,17 +3,9 @@
 // feed it answers read from arbitrary bytes.
 #include <cups/ipp.h>
 
-#include <memory>
-
 #include "platform/printer_queues.h"
 
 namespace mst {
-
-// An IPP message owned by its holder.
-struct IppDelete {
-    void operator()(ipp_t* message) const { ippDelete(message); }
-};
-using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
 
 // The local queues in an answer, in order: every printer group with a printer-name, its
 // device-uri (empty when absent) and a printer-type without the remote bit. An answer with

@@ -1,10 +1,14 @@
-// Replays a fuzz target's seed files and deterministic mutations of them, so that the
-// decoders see hostile input in every ordinary and sanitizer test run, not only when a
-// libFuzzer build is run by hand.
+// Replays a fuzz target's seed files, its corpus and deterministic mutations of them, so that
+// the decoders see hostile input in every ordinary and sanitizer test run, not only when a
+// fuzzer is run by hand: `TARGET --replay DIR...` (a folder that does not exist is skipped).
+// In a build with libFuzzer (MST_LIBFUZZER) any other command line goes to libFuzzer, so one
+// program is both the test and the fuzzer.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,15 +16,25 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#ifdef MST_LIBFUZZER
+extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*callback)(const uint8_t* data, size_t size));
+#endif
 
-int main(int argc, char** argv)
+namespace {
+
+int replay(int argc, char** argv)
 {
+    // In name order, so that every run makes the same mutations of the same inputs.
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < argc; ++i) {
+        if (!std::filesystem::is_directory(argv[i])) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(argv[i])) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
     std::vector<std::vector<uint8_t>> seeds;
-    if (argc > 1 && std::filesystem::is_directory(argv[1])) {
-        for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     seeds.emplace_back();
     std::mt19937 rng(12345);
@@ -59,4 +73,16 @@ int main(int argc, char** argv)
     }
     std::printf("replayed %zu inputs from %zu seeds\n", runs, seeds.size() - 1);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--replay") == 0) return replay(argc - 2, argv + 2);
+#ifdef MST_LIBFUZZER
+    return LLVMFuzzerRunDriver(&argc, &argv, LLVMFuzzerTestOneInput);
+#else
+    return replay(argc - 1, argv + 1); // the folders alone, as a developer may give them
+#endif
 }

@@ -6,7 +6,8 @@
 // of the writes themselves; a copy in 64 KiB writes is shown beside it for scale. Goal: the
 // download reaches at least 0.8 of the 1 KiB copy's throughput. Also reported: the peak
 // resident memory of mst during the download, and during the download of a 300-byte font (it
-// reads the font chunk by chunk, so the two should differ by far less than the 4 MiB).
+// reads the font chunk by chunk, so the two should differ by far less than the 4 MiB: the
+// goal is at most 1 MiB). The figures are printed in the lines scripts/bench.sh collects.
 //
 //   build/bin/bench_font_download [--benchmark_...]
 #include <benchmark/benchmark.h>
@@ -34,6 +35,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/figure.h"
 
 extern char** environ;
 
@@ -257,12 +260,25 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The download keeps at least 0.8 of the 1 KiB copy's throughput, and holds no more than
+// 1 MiB more memory for a 4 MiB font than for a 300-byte one.
+const mst::bench::Goal kRatioGoal = mst::bench::atLeast(0.8);
+const mst::bench::Goal kRssGrowthGoal = mst::bench::atMost(1.0);
+
+void printFailedFigures()
+{
+    using mst::bench::printFigure;
+    printFigure("font_download_vs_1k_copy", std::nullopt, kRatioGoal);
+    printFigure("font_download_rss_over_300B_font_MiB", std::nullopt, kRssGrowthGoal);
+}
+
 void BM_FontDownloadVsPlainCopy(benchmark::State& state)
 {
     FontFile font;
     Simulator sim;
     if (font.path.empty() || sim.port() == 0) {
         state.SkipWithError("cannot set up: no temporary folder, or mst-sim did not start (build mst and mst-sim)");
+        printFailedFigures();
         return;
     }
     std::vector<double> mstTimes, copyTimes, bigCopyTimes;
@@ -274,6 +290,7 @@ void BM_FontDownloadVsPlainCopy(benchmark::State& state)
         const auto bigCopy = plainCopy(font.path, 64 * 1024);
         if (!d || !copy || !bigCopy) {
             state.SkipWithError("the download or a copy failed");
+            printFailedFigures();
             return;
         }
         state.SetIterationTime(d->seconds);
@@ -296,6 +313,14 @@ void BM_FontDownloadVsPlainCopy(benchmark::State& state)
     state.counters["ratio64k"] = median(bigCopyTimes) / median(mstTimes);
     state.counters["mst_peak_rss_MiB"] = static_cast<double>(peakRssKb) / 1024.0;
     state.counters["font_MiB"] = static_cast<double>(kFontSize) / (1024.0 * 1024.0);
+    using mst::bench::printFigure;
+    printFigure("font_download_MBps", mb / median(mstTimes), {}, 1);
+    printFigure("font_download_vs_1k_copy", median(copyTimes) / median(mstTimes), kRatioGoal, 2);
+    printFigure("font_download_vs_64k_copy", median(bigCopyTimes) / median(mstTimes), {}, 2);
+    printFigure("font_download_peak_rss_MiB", static_cast<double>(peakRssKb) / 1024.0, {}, 1);
+    std::optional<double> growth;
+    if (smallDownload) growth = static_cast<double>(peakRssKb - smallDownload->maxRssKb) / 1024.0;
+    printFigure("font_download_rss_over_300B_font_MiB", growth, kRssGrowthGoal, 1);
 }
 BENCHMARK(BM_FontDownloadVsPlainCopy)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,19 +1,28 @@
-// The network search's handler against 256 simulated modules and 199 simulated printers on
-// 127.0.0.1 (the simulator runs on a thread of its own, in real time): the handler's wall time
-// as a ratio to the module exchange's 2-second window (the goal is at most 1.05), the end of
-// the whole search as `mst net search` runs it (listening until the printers are quiet) as a
-// ratio to the same window (every printer answers at once: the goal is at most 1.05, 2.1 s),
-// the CPU the handler's thread used, and the CPU of decoding the modules' replies alone.
+// The network search against 256 simulated modules and 199 simulated printers on loopback, all
+// answering at once: `mst net search` as a whole process against mst-sim on 127.0.0.2 (its
+// wall time as a ratio to the module exchange's 2-second window); in this process (the
+// simulator on a thread of its own, in real time) the search's handler over the same window,
+// the end of the whole search as `mst net search` runs it (listening until the printers are
+// quiet) over the same window, the CPU the handler's thread used, and the CPU of decoding the
+// modules' replies alone. The goal of every ratio is at most 1.05 (2.1 s). The figures are
+// printed in the lines scripts/bench.sh collects.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "bench/figure.h"
 #include "core/clock.h"
 #include "core/protocol_settings.h"
 #include "netcfg/config_exchange.h"
@@ -21,6 +30,8 @@
 #include "netcfg/readable_watch.h"
 #include "platform/shared_status.h"
 #include "sim/network_devices.h"
+#include "support/child_process.h"
+#include "support/programs.h"
 
 namespace {
 
@@ -30,6 +41,8 @@ using namespace mst::netcfg;
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kModules = 256;
 constexpr int kPrinters = 199;
+// The handler ends within 5 % of the module exchange's window.
+const mst::bench::Goal kWindowGoal = mst::bench::atMost(1.05);
 
 double threadCpuMs()
 {
@@ -117,6 +130,8 @@ void BM_SearchHandler(benchmark::State& state)
         wallMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         if (r.failure != BroadcastFailure::None) {
             state.SkipWithError(r.message.c_str());
+            mst::bench::printFigure("search_handler_vs_window", std::nullopt, kWindowGoal);
+            mst::bench::printFigure("search_end_vs_window", std::nullopt, kWindowGoal);
             return;
         }
         session.deliverHeld();
@@ -134,6 +149,9 @@ void BM_SearchHandler(benchmark::State& state)
     state.counters["handler_cpu_ms"] = cpuMs / runs;
     state.counters["modules"] = static_cast<double>(modules) / runs;
     state.counters["printers"] = static_cast<double>(printers) / runs;
+    mst::bench::printFigure("search_handler_vs_window", wallMs / runs / kModuleSearchWindowMs, kWindowGoal);
+    mst::bench::printFigure("search_end_vs_window", endMs / runs / kModuleSearchWindowMs, kWindowGoal);
+    mst::bench::printFigure("search_handler_cpu_ms", cpuMs / runs, {}, 1);
 }
 BENCHMARK(BM_SearchHandler)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -165,6 +183,57 @@ void BM_DecodeModuleReplies(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeModuleReplies)->Unit(benchmark::kMillisecond);
 
+// `mst --json net search` to mst-sim's modules and printers on 127.0.0.2 (no datagram leaves
+// loopback), as a user runs it: the median wall time of a few whole runs over the window.
+// A run that does not list every simulated device counts as failed: a search that ends early
+// by missing answers is no success.
+std::optional<double> mstSearchVsWindow(int runs)
+{
+    using mst::test::ChildProcess;
+    using mst::test::programPath;
+    ChildProcess sim;
+    if (!sim.start(programPath("mst-sim"), {"--netprn-udp", "127.0.0.2:0", "--netprn-count", std::to_string(kPrinters),
+                                            "--netmod-udp", "127.0.0.2:0", "--netmod-count", std::to_string(kModules)})) {
+        std::fprintf(stderr, "bench_net_search: cannot start %s\n", programPath("mst-sim").c_str());
+        return std::nullopt;
+    }
+    std::string modulePort, printerPort;
+    for (const char* prefix : {"netmod: listening 127.0.0.2:", "netprn: listening 127.0.0.2:"}) {
+        const auto line = sim.waitForLine(prefix, 10000);
+        if (!line) {
+            std::fprintf(stderr, "bench_net_search: mst-sim did not start: %s\n", sim.errorOutput().c_str());
+            return std::nullopt;
+        }
+        (std::string(prefix).starts_with("netmod") ? modulePort : printerPort) = line->substr(line->rfind(':') + 1);
+    }
+    std::vector<double> wallMs;
+    for (int i = 0; i < runs; ++i) {
+        const auto r = mst::test::run(programPath("mst"), {"--json", "net", "search", "--broadcast", "127.0.0.2",
+                                                           "--printer-port", printerPort, "--module-port", modulePort});
+        const auto listed = nlohmann::json::parse(r.out, nullptr, false);
+        if (r.exitCode != 0 || listed.is_discarded() || listed["modules"].size() != static_cast<std::size_t>(kModules) ||
+            listed["printers"].size() != static_cast<std::size_t>(kPrinters)) {
+            std::fprintf(stderr, "bench_net_search: mst net search (exit %d) did not list every device: %s\n", r.exitCode,
+                         r.err.c_str());
+            return std::nullopt;
+        }
+        wallMs.push_back(r.wallSeconds * 1000.0);
+    }
+    std::sort(wallMs.begin(), wallMs.end());
+    const double median = wallMs[wallMs.size() / 2];
+    std::printf("mst net search: median %.0f ms of %d runs (%zu modules, %d printers)\n", median, runs,
+                static_cast<std::size_t>(kModules), kPrinters);
+    return median / kModuleSearchWindowMs;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    mst::bench::printFigure("mst_net_search_vs_window", mstSearchVsWindow(3), kWindowGoal);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "link/exchange.h"
 #include "link/serial_link.h"
 #include "link/tcp_link.h"
+#include "bench/figure.h"
 #include "support/child_process.h"
 #include "support/programs.h"
 #include "support/temp_dir.h"
@@ -124,6 +126,7 @@ int main(int argc, char** argv)
         }
         std::printf("mst start-up and end alone (an open that fails at once): median %.3f s, in every figure below\n",
                     median(starts));
+        mst::bench::printFigure("probe_mst_start_and_end_s", median(starts));
     }
     std::printf("%-5s %-9s %9s %8s %10s %7s %6s %-7s  %s\n", "door", "replies", "median s", "sim s", "mandated s",
                 "ratio", "goal", "verdict", "result");
@@ -163,6 +166,13 @@ int main(int argc, char** argv)
             const char* verdict = !hasGoal ? "-" : f.seconds.empty() ? "failed" : ratio <= kGoal ? "meets" : "misses";
             std::printf("%-5s %-9s %9.3f %8.3f %10.3f %7.2f %6s %-7s  %s\n", tcp ? "tcp" : "pty", repliesName(replies), m,
                         latency, mandated, ratio, hasGoal ? "1.05" : "-", verdict, result.c_str());
+            const std::string name = std::string("probe_") + (tcp ? "tcp_" : "pty_") +
+                                     (replies == Replies::ZeroByte ? "zero_byte"
+                                      : replies == Replies::NoZero ? "no_zero_byte"
+                                                                   : "1_byte_pieces") +
+                                     "_vs_mandated";
+            mst::bench::printFigure(name, f.seconds.empty() || f.failed ? std::nullopt : std::optional<double>(ratio),
+                                    hasGoal ? mst::bench::atMost(kGoal) : mst::bench::Goal{}, 2);
         }
         sim.stop();
     }

@@ -1,25 +1,32 @@
-// DeriveWpaPsk against wpa_passphrase (Debian's wpasupplicant) on the same inputs, in the
-// same run. Each wpa_passphrase result is compared byte for byte with ours; a mismatch
-// stops the benchmark with an error. The "ratio" counter is wpa_passphrase's time per key
-// (process start included, as a script calling it would pay) over ours.
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// `mst psk` against wpa_passphrase (Debian's wpasupplicant) as whole processes on the same
+// inputs, as a script that derives keys pays for them: start-up, the derivation and the end.
+// Each run gets the passphrase on standard input and its SSID on the command line; the runs
+// of the two programs alternate, and each figure is the median of its runs. Every key is
+// compared byte for byte with wpa_passphrase's and with DeriveWpaPsk's in this process; a
+// mismatch is a failed measurement, not a figure. Also shown: DeriveWpaPsk alone, in process.
+//
+// A program, not a test: it never fails on a figure. Usage: bench_psk [ROUNDS] (default 40;
+// each round runs both programs once per input).
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "bench/figure.h"
 #include "core/bytes.h"
+#include "support/child_process.h"
+#include "support/programs.h"
 #include "wifi/wpa_psk.h"
 
-extern char** environ;
-
 namespace {
+
+using mst::bench::atMost;
+using mst::bench::printFigure;
 
 struct Input {
     const char* ssid;
@@ -33,97 +40,119 @@ const Input kInputs[] = {
     {"bench-net", "a fairly long passphrase of sixty-three characters, for timing"},
 };
 
-std::string ours(const Input& in)
+std::string inProcess(const Input& in)
 {
     mst::wifi::WpaPsk psk{};
-    std::string pass(in.passphrase), ssid(in.ssid);
+    const std::string pass(in.passphrase), ssid(in.ssid);
     mst::wifi::DeriveWpaPsk(psk, mst::bytesOf(pass), mst::bytesOf(ssid));
     std::string hex = mst::toHex(psk);
     for (auto& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return hex;
 }
 
-// Runs "wpa_passphrase SSID" with the passphrase on standard input (not on its command
-// line) and returns the psk= line's value.
-std::optional<std::string> wpaPassphrase(const Input& in)
+std::optional<std::string> onPath(const std::string& name)
 {
-    int toChild[2], fromChild[2];
-    if (::pipe(toChild) != 0) return std::nullopt;
-    if (::pipe(fromChild) != 0) return std::nullopt;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, fromChild[1], 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&fa, toChild[1]);
-    posix_spawn_file_actions_addclose(&fa, fromChild[0]);
-    std::string ssid(in.ssid);
-    char prog[] = "wpa_passphrase";
-    char* argv[] = {prog, ssid.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "wpa_passphrase", &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    if (rc != 0) {
-        ::close(toChild[1]);
-        ::close(fromChild[0]);
-        return std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        const std::string candidate = dirs.substr(at, end - at) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
     }
-    std::string line = std::string(in.passphrase) + "\n";
-    [[maybe_unused]] auto w = ::write(toChild[1], line.data(), line.size());
-    ::close(toChild[1]);
-    std::string out;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fromChild[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    ::close(fromChild[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    auto at = out.find("\tpsk=");
-    if (at == std::string::npos) return std::nullopt;
-    return out.substr(at + 5, 64);
+    return std::nullopt;
 }
 
-void BM_DeriveWpaPsk(benchmark::State& state)
-{
-    const Input& in = kInputs[state.range(0)];
-    for (auto _ : state) benchmark::DoNotOptimize(ours(in));
-}
-BENCHMARK(BM_DeriveWpaPsk)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+struct Run {
+    std::optional<std::string> key; // nothing when the program failed
+    double wallMs = 0;
+    double cpuMs = 0;
+};
 
-void BM_DeriveWpaPskVsWpaPassphrase(benchmark::State& state)
+// One whole process: the key it printed (mst psk prints the key alone; wpa_passphrase a
+// network block whose psk= line holds it) and its times.
+Run runOnce(const std::string& program, bool wpaPassphrase, const Input& in)
 {
-    using Clock = std::chrono::steady_clock;
-    double oursNs = 0, theirsNs = 0;
-    std::size_t keys = 0;
-    for (auto _ : state) {
-        for (const auto& in : kInputs) {
-            auto t0 = Clock::now();
-            std::string a = ours(in);
-            auto t1 = Clock::now();
-            auto b = wpaPassphrase(in);
-            auto t2 = Clock::now();
-            if (!b) {
-                state.SkipWithError("wpa_passphrase did not run (install wpasupplicant)");
-                return;
-            }
-            if (*b != a) {
-                state.SkipWithError(("PSK differs from wpa_passphrase for SSID " + std::string(in.ssid)).c_str());
-                return;
-            }
-            oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-            theirsNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-            ++keys;
-        }
+    const std::vector<std::string> args =
+        wpaPassphrase ? std::vector<std::string>{in.ssid} : std::vector<std::string>{"psk", "--ssid", in.ssid};
+    const auto t0 = std::chrono::steady_clock::now();
+    const mst::test::RunResult r = mst::test::runWithInput(program, args, std::string(in.passphrase) + "\n", 30000);
+    Run run;
+    run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    run.cpuMs = r.cpuSeconds * 1000;
+    if (r.exitCode != 0) return run;
+    std::string out = r.out;
+    if (wpaPassphrase) {
+        const auto at = out.find("\tpsk=");
+        if (at == std::string::npos) return run;
+        out = out.substr(at + 5);
     }
-    if (keys == 0) return;
-    state.counters["ours_ms"] = oursNs / keys / 1e6;
-    state.counters["wpa_passphrase_ms"] = theirsNs / keys / 1e6;
-    state.counters["ratio"] = theirsNs / oursNs;
-    state.counters["matched"] = static_cast<double>(keys);
+    run.key = out.substr(0, out.find('\n'));
+    return run;
 }
-BENCHMARK(BM_DeriveWpaPskVsWpaPassphrase)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void failAll(const char* why)
+{
+    std::fprintf(stderr, "bench_psk: %s\n", why);
+    for (const char* name : {"psk_mst_process_ms", "psk_wpa_passphrase_process_ms", "psk_process_ratio"})
+        printFigure(name, std::nullopt, std::string(name) == "psk_process_ratio" ? atMost(1.05) : mst::bench::Goal{});
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    const std::string mst = mst::test::programPath("mst");
+    const auto wpa = onPath("wpa_passphrase");
+    if (!wpa) {
+        failAll("wpa_passphrase is not installed (Debian package wpasupplicant)");
+        return 1;
+    }
+    std::vector<double> mstWall, wpaWall, mstCpu, wpaCpu;
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& in : kInputs) {
+            // Alternate which program goes first, so that neither always finds the caches warm.
+            const bool mstFirst = round % 2 == 0;
+            const Run a = runOnce(mstFirst ? mst : *wpa, !mstFirst, in);
+            const Run b = runOnce(mstFirst ? *wpa : mst, mstFirst, in);
+            const Run& ours = mstFirst ? a : b;
+            const Run& theirs = mstFirst ? b : a;
+            if (!ours.key || !theirs.key) {
+                failAll(!ours.key ? "mst psk failed" : "wpa_passphrase failed");
+                return 1;
+            }
+            if (*ours.key != *theirs.key || *ours.key != inProcess(in)) {
+                failAll(("the keys differ for SSID " + std::string(in.ssid)).c_str());
+                return 1;
+            }
+            mstWall.push_back(ours.wallMs);
+            wpaWall.push_back(theirs.wallMs);
+            mstCpu.push_back(ours.cpuMs);
+            wpaCpu.push_back(theirs.cpuMs);
+        }
+    }
+    std::vector<double> derive;
+    for (int i = 0; i < rounds; ++i) {
+        for (const auto& in : kInputs) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::string key = inProcess(in);
+            derive.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    std::printf("%zu runs of each program (%d rounds of %zu inputs), keys equal in every run\n", mstWall.size(),
+                rounds, std::size(kInputs));
+    printFigure("psk_mst_process_ms", median(mstWall));
+    printFigure("psk_wpa_passphrase_process_ms", median(wpaWall));
+    printFigure("psk_process_ratio", median(mstWall) / median(wpaWall), atMost(1.05));
+    printFigure("psk_process_cpu_ratio", median(mstCpu) / median(wpaCpu));
+    printFigure("psk_derive_in_process_ms", median(derive));
+    return 0;
+}
