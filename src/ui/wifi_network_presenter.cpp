@@ -30,8 +30,6 @@ using W = CWiFiSettings;
 constexpr int kSearchingIcon = 153, kSearchedIcon = 154;
 
 constexpr int kNone = static_cast<int>(EncryptionIndex::None);
-constexpr int kWep64 = static_cast<int>(EncryptionIndex::Wep64);
-constexpr int kWep128 = static_cast<int>(EncryptionIndex::Wep128);
 
 std::string filePath(const std::string& folder, std::string_view name)
 {
@@ -302,12 +300,9 @@ void WifiNetworkPresenter::encryptionChanged()
     // The entry keeps the choice, so that the key handlers show and store keys of its kind.
     if (target->target == KeyTarget::ModuleEntry) {
         netcfg::DeviceConfig& module = m_window.networkModule(target->index);
-        WifiFlags flags = WifiFlags::unpack(module.wifiFlags);
-        flags.wepKind = encryption == kWep64 || encryption == kWep128 ? encryption : 0;
-        module.wifiFlags = flags.pack();
+        module.wifiFlags = withEncryption(module.wifiFlags, encryption);
     } else {
-        m_window.editPrinterEntry(target->index,
-                                  [&](WifiSettings& r) { r.setDigit(field::ENCRYPTION, std::min(encryption, 3)); });
+        m_window.editPrinterEntry(target->index, [&](WifiSettings& r) { keepPrinterEncryption(r, encryption); });
     }
     m_window.applyKeyControlRule();
     // The enterprise settings belong to the printer link's record.
