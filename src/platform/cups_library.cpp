@@ -61,12 +61,12 @@ Loaded load()
 
 const CupsLibrary* cupsLibrary(std::string& why)
 {
-    static const Loaded loaded = load();
-    if (!loaded.ok) {
-        why = loaded.why;
+    static const Loaded kLoaded = load();
+    if (!kLoaded.ok) {
+        why = kLoaded.why;
         return nullptr;
     }
-    return &loaded.library;
+    return &kLoaded.library;
 }
 
 } // namespace mst
