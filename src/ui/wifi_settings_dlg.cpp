@@ -13,6 +13,7 @@
 #include "ui/port_conflict_notice.h"
 #include "ui/progress_notice_dlg.h"
 #include "ui/wait_cursor.h"
+#include "ui/wifi_network_presenter.h"
 #include "ui/wifi_settings_texts.h"
 #include "module/module_port.h"
 #include "wifi/module_texts.h"
@@ -47,11 +48,6 @@ ControlTemplate button(int id, Text text, int icon, Geometry g, uint32_t style =
 }
 
 // The settings file and the result log are in the current folder unless told otherwise.
-std::string networkFilePath(const std::string& folder, std::string_view name)
-{
-    return folder.empty() ? std::string(name) : folder + "/" + std::string(name);
-}
-
 } // namespace
 
 const DialogTemplate& CWiFiSettings::resource()
@@ -195,10 +191,8 @@ std::vector<std::string> CWiFiSettings::portListItems(UiLanguage language)
 
 CWiFiSettings::CWiFiSettings(Host& host, WifiWindowParts parts, UiLanguage language)
     : Dialog(host, resource()),
-      m_watch(host),
-      m_network(std::make_unique<netcfg::NetworkSession>(host.clock(), parts.status, m_watch, parts.protocol,
-                                                         parts.network)),
-      m_settingsFilePath(networkFilePath(parts.filesFolder, netcfg::kSettingsFileName)),
+      m_networkPresenter(std::make_unique<WifiNetworkPresenter>(*this, host, parts.status, parts.protocol,
+                                                                parts.network, parts.filesFolder)),
       m_links(parts.links),
       m_tables(parts.tables),
       m_status(parts.status),
@@ -214,9 +208,16 @@ CWiFiSettings::CWiFiSettings(Host& host, WifiWindowParts parts, UiLanguage langu
     bindText(kLpdQueue, m_lpdQueue);
     bindText(kWpaKey, m_wpaKey);
     for (std::size_t i = 0; i < 4; ++i) bindText(kKeyEdits[i], m_keys[i]);
-    m_network->setListener(this);
-    m_network->setResultLogPath(networkFilePath(parts.filesFolder, netcfg::kResultLogName));
 }
+
+netcfg::NetworkSession& CWiFiSettings::network() { return m_networkPresenter->session(); }
+const std::string& CWiFiSettings::settingsFilePath() const { return m_networkPresenter->settingsFilePath(); }
+void CWiFiSettings::enterNetworkMode() { m_networkPresenter->enter(); }
+void CWiFiSettings::showFoundDevices() { m_networkPresenter->showFoundDevices(); }
+void CWiFiSettings::onSearch() { m_networkPresenter->onSearch(); }
+void CWiFiSettings::onNetworkSave() { m_networkPresenter->onSave(); }
+void CWiFiSettings::onDeviceSelected() { m_networkPresenter->onDeviceSelected(); }
+void CWiFiSettings::writeSettingsFile() { m_networkPresenter->writeSettingsFile(); }
 
 CWiFiSettings::~CWiFiSettings()
 {
@@ -404,7 +405,7 @@ void CWiFiSettings::applyPortRule(int index)
         }
         for (int id : kSerialLabels) v.setVisible(id, false);
         showAll({kSearch, kNetworkSave, kDeviceList, kInterface, kInterfaceLabel}, true);
-        fillInterfaces();
+        m_networkPresenter->fillInterfaces();
         enableAll({kOpenPort, kGetInfo, kSaveInfo, kClosePort}, false);
         m_networkMode = true;
         v.setText(kWpaNote, std::string(wifi_window::kWpaNoteNetwork.in(m_language)));

@@ -12,8 +12,9 @@
 //
 // Network mode: the port list's last entry, "Network", gives the port's place to the search
 // ("Wi-Fi Search...", the interface to search on, the device list 1151) and "Save..."; the
-// window holds a netcfg::NetworkSession for its life, shows what it finds and edits the entry
-// the list selects (wifi_settings_network.cpp). The key handlers work on that entry too.
+// window's WifiNetworkPresenter holds a netcfg::NetworkSession for the window's life, shows
+// what it finds and edits the entry the list selects (wifi_network_presenter.h). The key
+// handlers work on that entry too.
 #include <array>
 #include <functional>
 #include <memory>
@@ -31,7 +32,6 @@
 #include "platform/shared_status.h"
 #include "ui/dialog.h"
 #include "ui/enterprise_settings_dlg.h"
-#include "ui/host_readable_watch.h"
 #include "wifi/band_rules.h"
 #include "ui/device_tables.h"
 #include "wifi/key_entry.h"
@@ -64,7 +64,9 @@ struct WifiWindowParts {
     std::string filesFolder{};
 };
 
-class CWiFiSettings final : public Dialog, private netcfg::NetworkSession::Listener {
+class WifiNetworkPresenter;
+
+class CWiFiSettings final : public Dialog {
 public:
     enum Control : int {
         // Port
@@ -186,11 +188,11 @@ public:
     // Network mode: the serial line controls give way to the search and the device list (as
     // choosing "Network" in the port list does).
     void enterNetworkMode();
-    netcfg::NetworkSession& network() { return *m_network; }
+    netcfg::NetworkSession& network();
     // Network mode showing what the session has listed, position 0 selected and filled (as a
     // search ends).
     void showFoundDevices();
-    const std::string& settingsFilePath() const { return m_settingsFilePath; }
+    const std::string& settingsFilePath() const;
 
     // The Enter key reaches onOk as well; while "Exit" is disabled (port open) it ends nothing.
     void onOk() override;
@@ -202,6 +204,9 @@ protected:
     bool handle(int id, Event event) override;
 
 private:
+    // Network mode maps its form to the window's controls and takes the key handlers' work.
+    friend class WifiNetworkPresenter;
+
     // What a key handler edits (see wifi/key_entry.h): the printer link's entry 0, or in
     // network mode the entry the device list selects.
     struct KeyTargetRef {
@@ -226,6 +231,7 @@ private:
     void onSearch();
     void onNetworkSave();
     void onDeviceSelected();
+    void writeSettingsFile();
     void applyPortRule(int index);
     void closePortSteps(bool closeButton);
     void closeChannel();
@@ -282,24 +288,12 @@ private:
     void applyKeyLimits(const wifi::KeyLimits& limits);
     void applyKeyFilters(const wifi::KeyFormats& formats);
 
-    // Network mode (wifi_settings_network.cpp).
+    // The address fields (wifi_settings_rules.cpp); network mode's are the presenter's.
     void onIpChanged() { networkAddressChanged(kIp); }
     void onNetmaskChanged() { networkAddressChanged(kNetmask); }
     void onGatewayChanged() { networkAddressChanged(kGateway); }
     void onDnsChanged() { networkAddressChanged(kDns); }
     void networkAddressChanged(int id);
-    void onPrinterListed(std::size_t position) override;
-    void fillInterfaces();
-    void showDeviceList();
-    void fillModule(std::size_t position, bool bySearch);
-    void fillPrinter(std::size_t position);
-    void refillNetworkLists(const wifi::NetworkForm& form);
-    void networkEncryptionChanged();
-    wifi::WifiValues networkValues();
-    void saveModuleEntry(std::size_t position);
-    void savePrinterEntry(std::size_t position);
-    void writeSettingsFile();
-    std::optional<std::size_t> selectedPosition();
 
     // Band, country and 5 GHz channels (wifi_settings_band.cpp).
     void onBandChanged();
@@ -310,7 +304,7 @@ private:
 
     // Helpers.
     wifi::WifiSettings& entry0() { return m_tables.printers[0]; }
-    netcfg::DeviceConfig& networkModule(std::size_t index) { return m_network->devices().module(index).config; }
+    netcfg::DeviceConfig& networkModule(std::size_t index) { return network().devices().module(index).config; }
     // A key handler's edit of a record: printer-link mode edits entry 0 of the printer table,
     // network mode the printer the list selects; both through the scratch copy.
     template <class Change>
@@ -320,7 +314,7 @@ private:
             m_tables.editPrinter(index, std::forward<Change>(change));
             return;
         }
-        wifi::WifiSettings& record = m_network->devices().printer(index).record;
+        wifi::WifiSettings& record = network().devices().printer(index).record;
         m_tables.scratch = record;
         change(m_tables.scratch);
         record = m_tables.scratch;
@@ -336,12 +330,7 @@ private:
     static constexpr std::array<int, 4> kKeyEdits = {kKey1, kKey2, kKey3, kKey4};
     static constexpr std::array<int, 4> kKeyFormatLists = {kKeyFormat1, kKeyFormat2, kKeyFormat3, kKeyFormat4};
 
-    // The network session's notifications come through the window's host (declared before
-    // the session, which stops its watch as it goes).
-    HostReadableWatch m_watch;
-    std::unique_ptr<netcfg::NetworkSession> m_network;
-    std::string m_settingsFilePath;
-    bool m_settingsFileWritten = false;
+    std::unique_ptr<WifiNetworkPresenter> m_networkPresenter;
 
     PortLinks& m_links;
     wifi::WifiDeviceTables& m_tables;

@@ -10,6 +10,7 @@
 #include "ui/wifi_settings_texts.h"
 #include "wifi/country_table.h"
 #include "wifi/module_texts.h"
+#include "wifi/record_rules.h"
 #include "module/module_write_flow.h"
 
 namespace mst::ui {
@@ -209,17 +210,10 @@ void CWiFiSettings::readRecordModule()
     v.setEnabled(kReset, reset);
     v.setVisible(kReset, reset);
 
-    switch (v.selection(kMode)) {
-    case 0: // adhoc
-        v.setEnabled(kDns, false);
-        v.setChecked(kDhcp, false);
-        break;
-    case 2: // SoftAP
-        enableAll({kIp, kNetmask, kGateway, kDns}, false);
-        v.setChecked(kDhcp, true);
-        break;
-    default: break;
-    }
+    const ReadModeControls after = modeAfterRead(v.selection(kMode));
+    if (after.addressesEnabled) enableAll({kIp, kNetmask, kGateway}, *after.addressesEnabled);
+    if (after.dnsEnabled) v.setEnabled(kDns, *after.dnsEnabled);
+    if (after.dhcpChecked) v.setChecked(kDhcp, *after.dhcpChecked);
     applyBandAfterRecord();
     m_pendingNotice = static_cast<int>(NoticePurpose::WifiRead);
 }

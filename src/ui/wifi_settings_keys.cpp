@@ -3,6 +3,7 @@
 // link's entry 0, or in network mode the module or printer the device list selects); and the
 // enterprise settings window behind button 1175. The rules themselves are wifi/key_entry.h's.
 #include "core/trace.h"
+#include "ui/wifi_network_presenter.h"
 #include "ui/wifi_settings_dlg.h"
 
 namespace mst::ui {
@@ -25,7 +26,7 @@ std::optional<CWiFiSettings::KeyTargetRef> CWiFiSettings::keyTarget() const
     // status, which another running instance may change.
     auto& v = const_cast<CWiFiSettings*>(this)->view();
     const int position = v.selection(kDeviceList);
-    const netcfg::DeviceList& list = m_network->devices();
+    const netcfg::DeviceList& list = m_networkPresenter->session().devices();
     if (position < 0 || static_cast<std::size_t>(position) >= list.size()) return std::nullopt;
     const netcfg::DeviceListEntry& entry = list.entry(static_cast<std::size_t>(position));
     if (entry.kind == netcfg::DeviceKind::Module) return KeyTargetRef{KeyTarget::ModuleEntry, position, entry.index};
@@ -36,8 +37,8 @@ KeyFormats& CWiFiSettings::keyFormatsOf(const KeyTargetRef& target)
 {
     const auto position = static_cast<std::size_t>(target.position);
     switch (target.target) {
-    case KeyTarget::ModuleEntry: return m_network->devices().moduleKeyFormats(position);
-    case KeyTarget::PrinterEntry: return m_network->devices().printerKeyFormats(position);
+    case KeyTarget::ModuleEntry: return m_networkPresenter->session().devices().moduleKeyFormats(position);
+    case KeyTarget::PrinterEntry: return m_networkPresenter->session().devices().printerKeyFormats(position);
     case KeyTarget::PrinterLink: break;
     }
     // The printer link: a record module's choices are position 0 of the printer table's;

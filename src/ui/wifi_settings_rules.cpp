@@ -2,7 +2,10 @@
 // changes, "Using 802.11a 5GHz", "DHCP Settings", the edits' data exchange, and the
 // key-control rule that every other rule ends with.
 #include <algorithm>
+#include <cstdio>
 
+#include "core/trace.h"
+#include "ui/wifi_network_presenter.h"
 #include "ui/wifi_settings_dlg.h"
 #include "ui/wifi_settings_texts.h"
 #include "wifi/record_rules.h"
@@ -52,7 +55,7 @@ void CWiFiSettings::onEncryptionChanged()
 {
     // Network mode applies the rule to the entry selected in the device list.
     if (m_networkMode) {
-        networkEncryptionChanged();
+        m_networkPresenter->encryptionChanged();
         return;
     }
     auto& v = view();
@@ -211,6 +214,33 @@ void CWiFiSettings::onTcpPortChanged()
 void CWiFiSettings::onLpdEnableClicked()
 {
     updateData(true);
+}
+
+// ---- The address fields
+
+void CWiFiSettings::networkAddressChanged(int id)
+{
+    const Ipv4 address = view().ipv4(id);
+    if (id == kIp) {
+        const uint32_t value = static_cast<uint32_t>(address[0]) << 24 | static_cast<uint32_t>(address[1]) << 16 |
+                               static_cast<uint32_t>(address[2]) << 8 | address[3];
+        char text[16];
+        std::snprintf(text, sizeof text, "%x", value);
+        trace::line(std::string("ip=") + text);
+    }
+    if (m_networkMode) {
+        m_networkPresenter->addressChanged(id);
+        return;
+    }
+    if (!recordModule()) return;
+    m_tables.editPrinter(0, [&](WifiSettings& r) {
+        switch (id) {
+        case kIp: r.setIp(address); break;
+        case kNetmask: r.setSubnet(address); break;
+        case kGateway: r.setGateway(address); break;
+        default: r.setDns(address); break;
+        }
+    });
 }
 
 } // namespace mst::ui

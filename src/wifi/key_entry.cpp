@@ -122,6 +122,18 @@ uint32_t withKeyInUse(uint32_t wifiFlags, int keyIndex)
     return f.pack();
 }
 
+uint32_t withEncryption(uint32_t wifiFlags, int encryption)
+{
+    WifiFlags f = WifiFlags::unpack(wifiFlags);
+    f.wepKind = encryption == kWep64 || encryption == kWep128 ? encryption : 0;
+    return f.pack();
+}
+
+void keepPrinterEncryption(WifiSettings& record, int encryption)
+{
+    record.setDigit(field::ENCRYPTION, std::clamp(encryption, 0, 3));
+}
+
 bool hasWpaKind(uint32_t wifiFlags) { return WifiFlags::unpack(wifiFlags).wpaMode != 0; }
 
 uint32_t withWpaAuthentication(uint32_t wifiFlags, int selection)

@@ -94,6 +94,9 @@ int wepKind(uint32_t wifiFlags);
 // Bits 10-11.
 int keyInUse(uint32_t wifiFlags);
 uint32_t withKeyInUse(uint32_t wifiFlags, int keyIndex);
+// Bits 8-9 for an Encryption selection the entry keeps, so that its key handlers show and
+// store keys of that kind: WEP64 and WEP128 their kinds, anything else no WEP.
+uint32_t withEncryption(uint32_t wifiFlags, int encryption);
 // Any of bits 16-18 (the WPA kind).
 bool hasWpaKind(uint32_t wifiFlags);
 // Bits 16-18 for a WPA Authentication selection: 0 none, 1 bit 17, 2 bit 18; other
@@ -113,6 +116,8 @@ void storeModuleKey(ModuleKeys& keys, int key, int encryption, ByteView value);
 // The record field of key k as the key-format rule reads it: 10 characters when ENCRYPTION is
 // WEP64, 26 when WEP128, empty otherwise.
 std::string storedPrinterKey(const WifiSettings& record, int key);
+// ENCRYPTION for an Encryption selection a printer entry keeps (802.1x is kept as WPA).
+void keepPrinterEncryption(WifiSettings& record, int encryption);
 // The field text an edit's text stands for: HEX the text, ASCII its hex text; never longer
 // than the 26-character field (an ASCII text keeps its first 13 characters).
 std::string printerKeyValue(std::string_view text, KeyFormat format);

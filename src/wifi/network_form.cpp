@@ -76,6 +76,9 @@ NetworkForm NetworkForm::forModule(const ModuleConfigView& m, bool bySearch)
     v.wpaAuthIndex = flags.wpaAuthSelection();
     v.wpaEncIndex = flags.wpaCipher;
     f.m_level = m.level;
+    f.m_wepKind = wep;
+    f.m_wpaMode = wpa;
+    f.m_filledKeyIndex = flags.keyIndex;
     f.m_wpaEncEnabled = wpaControls(v.encryptionIndex, v.wpaAuthIndex).cipher;
     return f;
 }
@@ -104,8 +107,30 @@ NetworkForm NetworkForm::forPrinter(const WifiSettings& r)
     v.wpaEncIndex = r.wpaEnc();
     v.encryptionIndex = wpaAuth != 0 ? kWpa : r.encryption();
     f.m_wpaEncEnabled = wpaControls(v.encryptionIndex, v.wpaAuthIndex).cipher;
+    f.m_wepKind = r.encryption();
     // The key boxes start empty: a printer's keys are not shown.
     return f;
+}
+
+NetworkForm::FillKeyControls NetworkForm::fillKeyControls() const
+{
+    FillKeyControls c;
+    const bool wep = m_wepKind == kWep64 || m_wepKind == kWep128;
+    if (m_device == Device::Printer) {
+        c.keyIdEnabled = wep;
+        return c;
+    }
+    // Only the key in use of a WEP module can be edited.
+    std::array<bool, 4> enabled{};
+    for (std::size_t i = 0; i < 4; ++i) enabled[i] = wep && static_cast<int>(i) == m_filledKeyIndex;
+    c.keyEnabled = enabled;
+    c.keyLimit = m_wepKind == kWep64 ? 10 : 26;
+    // A WPA module chooses no WEP key; the WEP bits 3 (read as none) leave the WPA controls
+    // as they were.
+    c.keyIdEnabled = m_wpaMode == 0 && m_wepKind != 0;
+    if (m_wpaMode != 0) c.wpaEnabled = true;
+    else if (m_wepKind != 3) c.wpaEnabled = false;
+    return c;
 }
 
 WifiValues NetworkForm::values() const

@@ -5,6 +5,7 @@
 // its options as the same transitions and saves what the form holds, as "Save..." does.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,10 +92,24 @@ public:
     // WPA Encryption can be chosen (WPA, and a WPA authentication that leaves the choice).
     bool wpaEncryptionEnabled() const { return m_wpaEncEnabled; }
 
+    // The key boxes and the controls beside them as the fill leaves them: a module's by its
+    // WEP kind, key in use and WPA bits; a printer's "Using KEY ID" by its record's encryption
+    // (its key boxes follow the window's key-control rule).
+    struct FillKeyControls {
+        std::optional<std::array<bool, 4>> keyEnabled; // each key box and its format list
+        std::optional<int> keyLimit;                   // each key box's length limit
+        bool keyIdEnabled = false;
+        std::optional<bool> wpaEnabled; // WPA Authentication and the WPA key
+    };
+    FillKeyControls fillKeyControls() const;
+
 private:
     Device m_device = Device::Module;
     ModuleFirmwareLevel m_level = ModuleFirmwareLevel::Level1;
     bool m_wpaEncEnabled = false;
+    int m_wepKind = 0; // a module's WEP bits, a printer's encryption digit, as filled
+    int m_wpaMode = 0; // a module's WPA bits as filled
+    int m_filledKeyIndex = 0;
     WifiValues m_v;
     std::vector<std::string> m_wpaEncItems;
     std::array<std::string, 4> m_keys;

@@ -109,10 +109,8 @@ RecordForm::RecordForm(const WifiSettings& asRead, ModuleKind kind, UiLanguage l
         v.countryCode = fill.country.size() >= 2 && countryIndexByCode(fill.country) ? fill.country.substr(0, 2) : "";
         selectCountryChannel(m_record.raw(field::CHANNEL5G));
     }
-    // What the read does after the fill: an ad hoc network takes no DHCP, a soft access point
-    // always does.
-    if (v.modeIndex == kAdhoc) v.dhcp = false;
-    if (v.modeIndex == kSoftAp) v.dhcp = true;
+    // What the read does after the fill.
+    if (const auto dhcp = modeAfterRead(v.modeIndex).dhcpChecked) v.dhcp = *dhcp;
 }
 
 // ---- Helpers

@@ -242,6 +242,20 @@ EncryptionControls encryptionChanged(const EncryptionChangeInput& in)
     return c;
 }
 
+ReadModeControls modeAfterRead(int mode)
+{
+    ReadModeControls c;
+    if (mode == kAdhoc) {
+        c.dnsEnabled = false;
+        c.dhcpChecked = false;
+    } else if (mode == kSoftAp) {
+        c.addressesEnabled = false;
+        c.dnsEnabled = false;
+        c.dhcpChecked = true;
+    }
+    return c;
+}
+
 ModeControls modeChanged(const ModeChangeInput& in)
 {
     ModeControls c;

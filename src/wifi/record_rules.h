@@ -152,6 +152,16 @@ struct ModeControls {
 
 ModeControls modeChanged(const ModeChangeInput& in);
 
+// ---- A record just read, by its mode: an ad hoc network has no DNS server and no DHCP, a
+// soft access point gives out addresses of its own and always runs DHCP.
+
+struct ReadModeControls {
+    std::optional<bool> addressesEnabled; // IP, netmask, gateway
+    std::optional<bool> dnsEnabled;
+    std::optional<bool> dhcpChecked;
+};
+ReadModeControls modeAfterRead(int mode);
+
 // The key boxes of an element module under WEP: each key as last read, the WEP64 or WEP128
 // slots by the encryption, in its box's format (hexadecimal text, or the bytes up to the
 // first zero). Nothing under another encryption: the boxes keep what they show.

@@ -232,6 +232,21 @@ TEST(WifiNetworkModuleSave, SavedWithTheControlsValuesAndConfirmedByTheNotice)
     EXPECT_EQ(rig.notices()[1]->view->text(CProgressNoticeDlg::kMessage), "Save Completed !!!");
 }
 
+TEST(WifiNetworkModuleSave, EncryptionTheModuleCannotTakeIsRefusedNotSavedAsNone)
+{
+    // A network module has no 802.1x: saving it would write a module without encryption.
+    NetworkRig rig;
+    sim::NetworkModule& module = rig.addModule(kMac1);
+    ASSERT_TRUE(rig.search());
+    auto& v = *rig.view;
+    ASSERT_TRUE(v.choose(W::kEncryption, static_cast<int>(wifi::EncryptionIndex::Dot1x)));
+    rig.host.messages.clear();
+    ASSERT_TRUE(v.click(W::kNetworkSave));
+    ASSERT_EQ(rig.host.messages.size(), 1u);
+    EXPECT_EQ(rig.host.messages[0].title, "Error");
+    EXPECT_EQ(module.writes(), 0u);
+}
+
 TEST(WifiNetworkModuleSave, EveryFailureShowsTheMessageOfItsCode)
 {
     struct Case {
