@@ -164,10 +164,7 @@ FormResult ElementForm::typeSsid(const std::string& ssid)
 FormResult ElementForm::typeAddresses(const std::optional<Ipv4>& ip, const std::optional<Ipv4>& netmask,
                                       const std::optional<Ipv4>& gateway, const std::optional<Ipv4>& dns)
 {
-    if (ip) m_v.ip = *ip;
-    if (netmask) m_v.subnet = *netmask;
-    if (gateway) m_v.gateway = *gateway;
-    if (dns) m_v.dns = *dns;
+    m_v.takeAddresses(ip, netmask, gateway, dns);
     return std::nullopt;
 }
 

@@ -549,10 +549,7 @@ FormResult RecordForm::typeAddresses(const std::optional<Ipv4>& ip, const std::o
     if (v.dhcp && dhcpGiven && addresses) return refuse("the addresses come from DHCP", "give the addresses with --dhcp off");
     if (isInc() && v.modeIndex == kSoftAp && addresses) return refuse("a soft access point takes no addresses");
     if (changes(dns, v.dns) && v.modeIndex == kAdhoc) return refuse("an ad hoc network takes no DNS server");
-    if (ip) v.ip = *ip;
-    if (netmask) v.subnet = *netmask;
-    if (gateway) v.gateway = *gateway;
-    if (dns) v.dns = *dns;
+    v.takeAddresses(ip, netmask, gateway, dns);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // (an element module, a record module, a printer or a module found on the network), whether
 // the window's controls or `mst`'s options gave them. Each save takes the fields its device
 // has; the checks of wifi_validation.h run on the same values.
+#include <optional>
 #include <string>
 
 #include "wifi/wifi_settings.h"
@@ -44,6 +45,16 @@ struct WifiValues {
     std::string countryCode; // INC, 5 GHz: the selected country
     int countryChannel = 0;  // INC, 5 GHz: the country-channel box
     int capabilityLevel = 0; // INC: FEATURELEVEL as filled
+
+    // The address boxes an operator typed; a box not given keeps what it shows.
+    void takeAddresses(const std::optional<Ipv4>& newIp, const std::optional<Ipv4>& newSubnet,
+                       const std::optional<Ipv4>& newGateway, const std::optional<Ipv4>& newDns)
+    {
+        if (newIp) ip = *newIp;
+        if (newSubnet) subnet = *newSubnet;
+        if (newGateway) gateway = *newGateway;
+        if (newDns) dns = *newDns;
+    }
 };
 
 } // namespace mst::wifi
